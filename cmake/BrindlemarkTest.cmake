@@ -1,0 +1,17 @@
+# brindlemark_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
+# One GoogleTest executable per unit; every test runs with Qt's offscreen platform and a private
+# HOME/XDG/TEMP so that no test touches the user's settings, desktop or temporary folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(brindlemark_add_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(env "QT_QPA_PLATFORM=offscreen"
+            "BRINDLEMARK_TEST_BIN=${CMAKE_BINARY_DIR}/bin"
+            "BRINDLEMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

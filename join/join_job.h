@@ -1,0 +1,57 @@
+#pragma once
+// The join job: lays the listed pictures side by side or stacked onto one composite, has the
+// converter turn it into the final GIF, and reports every failing step without stopping early.
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/error_report.h"
+
+namespace join {
+
+// What the job reads and drives while it runs. The window implements it over its live controls;
+// the batch tool and tests implement it over plain values. Option values are read at the moment
+// the job needs them, so a change made during a job takes effect at the next read.
+class JoinHost {
+public:
+    virtual ~JoinHost() = default;
+
+    // Number of list entries and the text of entry `position` (1-based).
+    virtual int EntryCount() = 0;
+    virtual QString EntryText(int position) = 0;
+
+    // "Reduced-size:" chosen, and the slider's percentage (1 to 100).
+    virtual bool Reduced() = 0;
+    virtual int Percentage() = 0;
+
+    // Dithering and interlacing ticked, and the chosen colour count (0 when no colour is chosen).
+    virtual bool Dither() = 0;
+    virtual bool Interlace() = 0;
+    virtual int Colors() = 0;
+
+    // The output folder text, unchanged.
+    virtual QString OutputFolder() = 0;
+
+    // Sets the progress bar's value (0 to 100) and the text drawn on it.
+    virtual void SetProgress(double value, const QString& text) = 0;
+
+    // Lets pending window events run.
+    virtual void DoEvents() = 0;
+};
+
+// What a job wrote. `written` lists the result files that exist when the job ends: the final GIF,
+// or the part GIFs, in the order they were made.
+struct JoinResult {
+    QStringList written;
+    int failures = 0;  // steps that failed and were reported
+};
+
+// Runs one job. `outputPath` is the output folder text followed by "joined.bmp"; reports go to
+// `errors` with the location text of the join job.
+JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, const QString& outputPath,
+                      bool vertical);
+
+// The text after the last separator of `path`, or the whole path when it has none.
+QString FileNameOf(const QString& path);
+
+}  // namespace join
