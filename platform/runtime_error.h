@@ -14,6 +14,7 @@ enum ErrorNumber : int {
     kFileNotFound = 53,
     kPermissionDenied = 70,
     kPathNotFound = 76,
+    kInvalidPropertyValue = 380,
     kInvalidPicture = 481,
     kDialogBufferTooSmall = 20476,
 };

@@ -7,7 +7,7 @@
 namespace settings {
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
 
     // The stored value of `key`, or `defaultValue` when the key does not exist. A key stored with

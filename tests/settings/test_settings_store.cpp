@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "settings/qsettings_store.h"
+
+using settings::QSettingsStore;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+  protected:
+    QString iniPath() const { return dir.filePath(QStringLiteral("sub/Brindlemark.ini")); }
+
+    // Reads through a second store on the same file, as the next start of the program would.
+    QString readFresh(const QString& key, const QString& fallback = QStringLiteral("<missing>")) {
+        QSettingsStore fresh(iniPath());
+        return fresh.ReadSetting(key, fallback);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SettingsStoreTest, MissingKeyGivesTheDefaultAndEmptyValueDoesNot) {
+    QSettingsStore store(iniPath());
+    EXPECT_EQ(store.ReadSetting("Extension", "gif"), "gif");
+    store.WriteSetting("Text1", "");
+    EXPECT_EQ(store.ReadSetting("Text1", "/home/u/Desktop/"), "");
+    EXPECT_EQ(readFresh("Text1"), "");
+    EXPECT_EQ(readFresh("Extension"), "<missing>");
+}
+
+TEST_F(SettingsStoreTest, LaterWriteReplacesEarlierAndReachesTheFileAtOnce) {
+    QSettingsStore store(iniPath());
+    store.WriteSetting("Slider2", "40");
+    store.WriteSetting("Slider2", "75");
+    EXPECT_EQ(store.ReadSetting("Slider2", "1"), "75");
+    // The first store is still alive: the value must already be on disk.
+    EXPECT_EQ(readFresh("Slider2"), "75");
+}
+
+TEST_F(SettingsStoreTest, KeysLiveInTheBrindlemarkSection) {
+    {
+        QSettingsStore store(iniPath());
+        store.WriteSetting("Option1", "True");
+        EXPECT_EQ(store.location(), iniPath());
+    }
+    QFile file(iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("[Brindlemark]\nOption1=True")) << text.toStdString();
+}
+
+TEST_F(SettingsStoreTest, AwkwardTextsComeBackExactly) {
+    const QStringList values = {
+        "/home/u/a,b;c=d/",
+        "  leading and trailing  ",
+        "@String(x)",
+        "\"quoted\" \\back\\",
+        "tab\there\r\nline",
+        "/home/jörg/Bilder/日本/",
+        "#not a comment",
+        "[not a section]",
+        QString(QChar(0x1F600)),
+        "True",
+    };
+    QSettingsStore store(iniPath());
+    for (int i = 0; i < values.size(); ++i) {
+        store.WriteSetting(QString("K%1").arg(i), values[i]);
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(readFresh(QString("K%1").arg(i)), values[i]) << i;
+    }
+}
+
+TEST_F(SettingsStoreTest, EveryEightBitCodeSurvives) {
+    QString all;
+    QString reversed;
+    for (int code = 1; code <= 255; ++code) {
+        all.append(QChar(code));
+        reversed.prepend(QChar(code));
+    }
+    QSettingsStore store(iniPath());
+    store.WriteSetting("Snapshot", all);
+    store.WriteSetting("Reversed", reversed);
+    EXPECT_EQ(readFresh("Snapshot"), all);
+    EXPECT_EQ(readFresh("Reversed"), reversed);
+}
+
+TEST_F(SettingsStoreTest, UserStoreIsInTheConfigurationFolder) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    {
+        auto store = settings::OpenUserSettingsStore();
+        EXPECT_EQ(store->location(), dir.path() + "/Tevalon/Brindlemark.ini");
+        store->WriteSetting("Check1", "1");
+    }
+    EXPECT_TRUE(QFile::exists(dir.path() + "/Tevalon/Brindlemark.ini"));
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+}  // namespace
