@@ -1,0 +1,111 @@
+#include "app/sample_files.h"
+
+#include <QFile>
+
+#include "filelist/file_list.h"
+#include "filelist/folder_services.h"
+#include "join/file_routines.h"
+#include "platform/platform.h"
+#include "platform/runtime_error.h"
+#include "settings/setting_keys.h"
+
+namespace app {
+
+namespace {
+
+const QString kSamplesFolder = QStringLiteral("Samples");
+const QChar kRecordSeparator = QLatin1Char('|');
+
+void requireKey(const QByteArray& key) {
+    if (key.isEmpty()) {
+        throw platform::RuntimeError(platform::kInvalidProcedureCall,
+                                     QStringLiteral("Invalid procedure call or argument"));
+    }
+}
+
+QString samplesFolder(const QString& programFolder) {
+    return programFolder + platform::kSeparator + kSamplesFolder;
+}
+
+}  // namespace
+
+QByteArray ScrambleText(const QByteArray& text, const QByteArray& key) {
+    requireKey(key);
+    QByteArray result(text.size(), Qt::Uninitialized);
+    qsizetype keyPosition = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        platform::DoEvents();
+        int code =
+            static_cast<unsigned char>(text[i]) + static_cast<unsigned char>(key[keyPosition]);
+        keyPosition = (keyPosition + 1) % key.size();
+        if (code > 255) {
+            code -= 255;
+        }
+        result[i] = static_cast<char>(code);
+    }
+    return result;
+}
+
+QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
+    requireKey(key);
+    QByteArray result(text.size(), Qt::Uninitialized);
+    qsizetype keyPosition = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        platform::DoEvents();
+        int code =
+            static_cast<unsigned char>(text[i]) - static_cast<unsigned char>(key[keyPosition]);
+        if (code < 1) {
+            code += 255;
+        }
+        result[i] = static_cast<char>(code);
+        keyPosition = (keyPosition + 1) % key.size();
+    }
+    return result;
+}
+
+QString ScrambledRecord(const QString& plain) {
+    return QString::fromLatin1(ScrambleText(QFile::encodeName(plain), kSampleListKey));
+}
+
+QString UnscrambledRecord(const QString& stored) {
+    return QFile::decodeName(UnscrambleText(stored.toLatin1(), kSampleListKey));
+}
+
+void BuildSampleList(settings::SettingsStore& store, const QString& programFolder) {
+    const QString folder = samplesFolder(programFolder);
+    QStringList paths;
+    // A missing folder lists nothing rather than failing: the samples are optional.
+    const QStringList names = join::IsDirectory(folder)
+                                  ? filelist::GetFolderFiles(folder, QStringLiteral("*.*"))
+                                  : QStringList();
+    for (const QString& name : names) {
+        paths.append(folder + platform::kSeparator + name);
+    }
+    store.WriteSetting(settings::kSnapshot, ScrambledRecord(paths.join(kRecordSeparator)));
+}
+
+void LoadSampleFiles(filelist::ListControl& list, settings::SettingsStore& store,
+                     platform::Dialogs& dialogs, const QString& programFolder) {
+    const QString plain = UnscrambledRecord(store.ReadSetting(settings::kSnapshot, QString()));
+    if (!plain.isEmpty()) {
+        for (const QString& entry : plain.split(kRecordSeparator)) {
+            if (join::PathExists(entry) && !filelist::IsInList(list, entry)) {
+                list.Append(entry);
+            }
+        }
+    }
+    if (dialogs.messageBox(kOpenSamplesQuestion, platform::kYesNo) == platform::kAnswerYes) {
+        const QChar quote = QLatin1Char('"');
+        dialogs.shellOpen(quote + samplesFolder(programFolder) + platform::kSeparator + quote);
+    }
+}
+
+void LoadSamplesClick(filelist::ListControl& list, settings::SettingsStore& store,
+                      platform::Dialogs& dialogs, platform::ErrorSink& errors,
+                      const QString& programFolder) {
+    platform::ErrorReport report(errors,
+                                 QStringLiteral("in Corvex2021/08/31.Form1.PushButton7_Click "));
+    report.step(100, [&] { LoadSampleFiles(list, store, dialogs, programFolder); });
+}
+
+}  // namespace app
