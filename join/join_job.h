@@ -2,6 +2,7 @@
 // The join job: lays the listed pictures side by side or stacked onto one composite, has the
 // converter turn it into the final GIF, and reports every failing step without stopping early.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,7 @@ namespace join {
 // the batch tool and tests implement it over plain values. Option values are read at the moment
 // the job needs them, so a change made during a job takes effect at the next read.
 class JoinHost {
-public:
+  public:
     virtual ~JoinHost() = default;
 
     // Number of list entries and the text of entry `position` (1-based).
@@ -37,6 +38,10 @@ public:
 
     // Lets pending window events run.
     virtual void DoEvents() = 0;
+
+    // The composite's background: the application palette's window colour, or light grey
+    // (240, 240, 240) when there is no GUI application.
+    virtual QColor Background();
 };
 
 // What a job wrote. `written` lists the result files that exist when the job ends: the final GIF,

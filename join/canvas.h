@@ -1,0 +1,65 @@
+#pragma once
+// The off-screen pictures of a join: loading and saving bitmaps, reducing a picture, and the
+// composite canvas the pictures are placed on.
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+namespace join {
+
+// Loads the picture in `path`. Throws platform::RuntimeError naming the file when it is missing
+// ("File not found: ...") or not a picture ("Invalid picture: ...").
+QImage LoadPicture(const QString& path);
+
+// Writes `image` to `path` as a bitmap. Throws platform::RuntimeError naming the file on failure.
+void SavePicture(const QImage& image, const QString& path);
+
+// The reduced length of a side of `side` pixels at `percent`: side times the single-precision
+// factor percent / 100, formed exactly and rounded to the nearest integer, halves to even. A
+// positive side never becomes 0: that rounds up to 1.
+int ReducedSide(int side, int percent);
+
+// A `width` x `height` picture filled with `background` (null when a side is 0).
+QImage BlankPicture(int width, int height, const QColor& background);
+
+// Draws `picture` smoothly stretched to fill `canvas` exactly; transparent pixels show the canvas.
+void DrawStretched(QImage& canvas, const QImage& picture);
+
+// The composite: a picture of a set size showing the background wherever nothing is drawn. Its
+// storage grows geometrically, so enlarging it a little at a time costs linear time overall.
+class Canvas {
+  public:
+    // The storage never grows beyond `widthLimit` x `heightLimit` unless a size asks for more.
+    Canvas(QColor background, int widthLimit, int heightLimit)
+        : background_(background), widthLimit_(widthLimit), heightLimit_(heightLimit) {}
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Sets the size; what is drawn inside the new size stays, new area shows the background.
+    void Resize(int width, int height);
+
+    // Draws `picture` at its own size with its top left corner at (x, y); transparent pixels show
+    // what lies below.
+    void Draw(const QImage& picture, int x, int y);
+
+    // Empties the canvas, fills it with the background and sets the size.
+    void Clear(int width, int height);
+
+    // The canvas image at its set size, sharing the canvas's storage (valid until the next change).
+    QImage View() const;
+
+    // Gives the storage back.
+    void Release();
+
+  private:
+    QColor background_;
+    int widthLimit_;
+    int heightLimit_;
+    QImage storage_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace join

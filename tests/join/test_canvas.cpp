@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "join/canvas.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+const QColor kBackground(240, 240, 240);
+
+TEST(Canvas, ReducedSideRoundsTheExactProductHalvesToEven) {
+    const struct {
+        int side;
+        int percent;
+        int expected;
+    } cases[] = {
+        {5, 50, 2},   // 2.5 -> 2
+        {3, 50, 2},   // 1.5 -> 2
+        {5, 30, 2},   // 0.3f lies above 0.3: 1.50000006 -> 2
+        {5, 70, 3},   // 0.7f lies below 0.7: 3.49999994 -> 3
+        {150, 1, 1},  // 1.49999997 -> 1
+        {151, 1, 2},  // 1.50999997 -> 2
+        {640, 33, 211}, {100, 100, 100},
+        {50, 1, 1},  // 0.49999999 rounds to 0: a side never vanishes
+        {1, 1, 1},      {0, 50, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(join::ReducedSide(c.side, c.percent), c.expected)
+            << c.side << " at " << c.percent;
+    }
+}
+
+TEST(Canvas, GrowingKeepsWhatIsDrawnAndShowsTheBackground) {
+    join::Canvas canvas(kBackground, 16383, 65535);
+    canvas.Clear(2, 2);
+    QImage red(3, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    // Many small steps: the storage grows in large ones, the visible size exactly.
+    for (int i = 0; i < 50; ++i) {
+        canvas.Resize(3 * (i + 1), i < 10 ? 2 : 4);
+        canvas.Draw(red, 3 * i, 0);
+    }
+    const QImage view = canvas.View();
+    ASSERT_EQ(view.size(), QSize(150, 4));
+    EXPECT_EQ(view.pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_EQ(view.pixel(149, 1), QColor(Qt::red).rgb());
+    EXPECT_EQ(view.pixel(0, 3), kBackground.rgb());  // below a shorter picture
+    EXPECT_EQ(view.pixel(149, 2), kBackground.rgb());
+
+    // A cleared canvas shows nothing of what was drawn before when it grows again.
+    canvas.Clear(2, 2);
+    canvas.Resize(150, 4);
+    EXPECT_EQ(canvas.View().pixel(0, 0), kBackground.rgb());
+    EXPECT_EQ(canvas.View().pixel(149, 1), kBackground.rgb());
+}
+
+TEST(Canvas, TransparentPixelsShowTheBackgroundAndStretchingFillsExactly) {
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    picture.setPixel(0, 0, qRgb(0, 0, 255));
+    join::Canvas canvas(kBackground, 16383, 65535);
+    canvas.Clear(4, 4);
+    canvas.Draw(picture, 0, 0);
+    EXPECT_EQ(canvas.View().pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(canvas.View().pixel(3, 3), kBackground.rgb());
+
+    QImage solid(10, 10, QImage::Format_RGB32);
+    solid.fill(Qt::green);
+    QImage reduced = join::BlankPicture(3, 1, kBackground);
+    join::DrawStretched(reduced, solid);
+    ASSERT_EQ(reduced.size(), QSize(3, 1));
+    EXPECT_EQ(reduced.pixel(0, 0), QColor(Qt::green).rgb());
+    EXPECT_EQ(reduced.pixel(2, 0), QColor(Qt::green).rgb());
+}
+
+TEST(Canvas, LoadAndSaveNameTheFile) {
+    QTemporaryDir dir;
+    const QString missing = dir.path() + "/missing.bmp";
+    try {
+        join::LoadPicture(missing);
+        ADD_FAILURE();
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 53);
+        EXPECT_EQ(e.description(), "File not found: " + missing);
+    }
+    QFile text(dir.path() + "/text.bmp");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    try {
+        join::LoadPicture(text.fileName());
+        ADD_FAILURE();
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 481);
+        EXPECT_EQ(e.description(), "Invalid picture: " + text.fileName());
+    }
+    EXPECT_THROW(join::SavePicture(QImage(), dir.path() + "/empty.bmp"), platform::RuntimeError);
+}
+
+}  // namespace
