@@ -1,0 +1,26 @@
+#pragma once
+// Dropping files and folders from the desktop's file manager onto the list: files are appended as
+// they are, folders are replaced by every file of their tree, breadth-first.
+
+#include <QStringList>
+
+#include "filelist/folder_services.h"
+#include "filelist/list_control.h"
+#include "platform/error_report.h"
+
+class QMimeData;
+
+namespace filelist {
+
+// The local paths a drag carries, in the order given; empty when it carries no local files, in
+// which case the list refuses the drop.
+QStringList DroppedPaths(const QMimeData& data);
+
+// Appends the dropped `paths` in order. A folder is listed with GetSubDirectories2016 (whose
+// reports go to `errors`) and replaced by its files matching "*.*", without names beginning with
+// "~" and files whose attribute value is exactly 34; a file is appended unchanged. A path that has
+// vanished or cannot be examined is skipped.
+void DropPaths(ListControl& list, const QStringList& paths, platform::ErrorSink& errors,
+               const FolderAccess& access = FolderAccess());
+
+}  // namespace filelist
