@@ -1,0 +1,90 @@
+#include "cli/batch_join.h"
+
+#include "join/join_job.h"
+#include "platform/error_report.h"
+#include "platform/platform.h"
+
+namespace cli {
+
+namespace {
+
+// Progress and reports on standard error. The progress line is redrawn in place and cleared
+// before a report, so each report stands on a line of its own.
+class Terminal {
+  public:
+    Terminal(std::FILE* err, bool progress) : err_(err), progress_(progress) {}
+    ~Terminal() { ClearProgress(); }
+
+    void Progress(double value, const QString& text) {
+        if (!progress_) {
+            return;
+        }
+        std::fprintf(err_, "\r\033[K%s %3d%%", text.toLocal8Bit().constData(), int(value + 0.5));
+        std::fflush(err_);
+        shown_ = true;
+    }
+
+    void Report(const QString& message) {
+        ClearProgress();
+        std::fprintf(err_, "%s\n", OneLine(message).toLocal8Bit().constData());
+        std::fflush(err_);
+    }
+
+  private:
+    void ClearProgress() {
+        if (shown_) {
+            std::fputs("\r\033[K", err_);
+            std::fflush(err_);
+            shown_ = false;
+        }
+    }
+
+    std::FILE* err_;
+    bool progress_;
+    bool shown_ = false;
+};
+
+class BatchHost : public join::JoinHost {
+  public:
+    BatchHost(const BatchOptions& options, Terminal& terminal)
+        : options_(options), terminal_(terminal) {}
+
+    int EntryCount() override { return int(options_.files.size()); }
+    QString EntryText(int position) override { return options_.files.at(position - 1); }
+    bool Reduced() override { return options_.reduced; }
+    int Percentage() override { return options_.percent; }
+    bool Dither() override { return options_.dither; }
+    bool Interlace() override { return options_.interlace; }
+    int Colors() override { return options_.colors; }
+    QString OutputFolder() override { return options_.outputFolder; }
+    void SetProgress(double value, const QString& text) override {
+        terminal_.Progress(value, text);
+    }
+    void DoEvents() override { platform::DoEvents(); }
+
+  private:
+    const BatchOptions& options_;
+    Terminal& terminal_;
+};
+
+class TerminalSink : public platform::ErrorSink {
+  public:
+    explicit TerminalSink(Terminal& terminal) : terminal_(terminal) {}
+    void report(const QString& message) override { terminal_.Report(message); }
+
+  private:
+    Terminal& terminal_;
+};
+
+}  // namespace
+
+int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
+    Terminal terminal(err, progress);
+    BatchHost host(options, terminal);
+    TerminalSink sink(terminal);
+    const join::JoinResult result = join::JoinImages(
+        host, sink, options.outputFolder + QStringLiteral("joined.bmp"), options.vertical);
+    return result.written.isEmpty() ? kNotWritten : kWritten;
+}
+
+}  // namespace cli
