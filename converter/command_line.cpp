@@ -1,0 +1,87 @@
+#include "converter/command_line.h"
+
+#include <algorithm>
+
+namespace converter {
+namespace {
+
+ParseResult Malformed(std::string reason) {
+    return ParseResult{std::nullopt, std::move(reason)};
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
+    std::vector<std::string> args;
+    for (const std::string& a : rawArgs) {
+        if (!a.empty()) {
+            args.push_back(a);
+        }
+    }
+    if (args.empty()) {
+        return Malformed("no arguments");
+    }
+    Command command;
+    bool haveFormat = false;
+    bool gifOptions = false;
+    const std::size_t last = args.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        const std::string& a = args[i];
+        if (a == "-out") {
+            if (i + 1 >= last) {
+                return Malformed("missing input file");
+            }
+            const std::string& value = args[++i];
+            if (value != "bmp" && value != "gif") {
+                return Malformed("unknown output format \"" + value + "\"");
+            }
+            const OutputFormat format = value == "bmp" ? OutputFormat::Bmp : OutputFormat::Gif;
+            if (haveFormat && format != command.format) {
+                return Malformed("conflicting -out options");
+            }
+            command.format = format;
+            haveFormat = true;
+        } else if (a == "-dither") {
+            command.dither = true;
+            gifOptions = true;
+        } else if (a == "-i") {
+            command.interlace = true;
+            gifOptions = true;
+        } else if (a == "-colors") {
+            if (i + 1 >= last) {
+                return Malformed("missing input file");
+            }
+            const std::string& value = args[++i];
+            const auto* found = std::find_if(std::begin(kColourCounts), std::end(kColourCounts),
+                                             [&](int n) { return std::to_string(n) == value; });
+            if (found == std::end(kColourCounts)) {
+                return Malformed("-colors must be 256, 216, 128, 64, 32, 16 or 8, not \"" + value +
+                                 "\"");
+            }
+            command.colors = *found;
+            gifOptions = true;
+        } else {
+            return Malformed("unknown option \"" + a + "\"");
+        }
+    }
+    if (!haveFormat) {
+        return Malformed(args.size() == 1 ? "missing -out bmp or -out gif" : "missing -out");
+    }
+    if (gifOptions && command.format != OutputFormat::Gif) {
+        return Malformed("-dither, -i and -colors apply only to -out gif");
+    }
+    command.input = args[last];
+    if (command.input == "-out" || command.input == "-dither" || command.input == "-i" ||
+        command.input == "-colors") {
+        return Malformed("missing input file");
+    }
+    return ParseResult{command, {}};
+}
+
+const char* UsageText() {
+    return "usage: nconvert -out bmp <picture.gif>\n"
+           "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
+           "       N is one of 256, 216, 128, 64, 32, 16, 8 (default 256)\n";
+}
+
+}  // namespace converter

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace converter {
+
+/// The two jobs the converter does.
+enum class OutputFormat { Bmp, Gif };
+
+/// One parsed command line.
+struct Command {
+    OutputFormat format = OutputFormat::Bmp;
+    bool dither = false;
+    bool interlace = false;
+    int colors = 256;
+    std::string input;
+};
+
+/// The colour counts that -colors accepts.
+inline constexpr int kColourCounts[] = {256, 216, 128, 64, 32, 16, 8};
+
+/// Result of parsing: the command, or the reason the command line is malformed.
+struct ParseResult {
+    std::optional<Command> command;
+    std::string error;
+};
+
+/// Parses the arguments after the program name:
+/// `-out bmp <in>` or `-out gif [-dither] [-i] [-colors N] <in>`, options in any order before the
+/// path, which comes last. Empty arguments (left by doubled blanks) are skipped.
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+/// The usage text printed with a malformed command line.
+const char* UsageText();
+
+}  // namespace converter

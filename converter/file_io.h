@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/byte_sink.h"
+
+namespace converter {
+
+/// Returns the input path without its last extension (the text after the last "." of the file
+/// name; a name without one keeps its whole text), followed by "." and extension.
+std::string OutputPathFor(std::string_view input, std::string_view extension);
+
+/// Reads a whole file. Throws ConvertError when it is missing, unreadable, a folder, empty or
+/// larger than maxBytes.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+
+/// A file written under a temporary name in the target's folder and renamed into place by
+/// Commit(), so that a failed run leaves an earlier file of that name as it was. Without Commit()
+/// the temporary file is removed.
+class AtomicOutputFile : public ByteSink {
+  public:
+    /// Creates the temporary file. Throws ConvertError when the folder is not writable.
+    explicit AtomicOutputFile(std::string path);
+    ~AtomicOutputFile() override;
+    AtomicOutputFile(const AtomicOutputFile&) = delete;
+    AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+    void Write(const void* data, std::size_t size) override;
+    /// Flushes, closes and renames the file into place. Throws ConvertError on failure.
+    void Commit();
+
+  private:
+    void Discard();
+    std::string path_;
+    std::string tempPath_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+};
+
+}  // namespace converter

@@ -1,0 +1,208 @@
+// -out gif: bitmaps as Qt and this tool write them, reduced to a palette and checked with Qt's
+// GIF reader.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <ostream>
+
+#include "tests/converter/converter_test_support.h"
+
+using namespace converter_test;
+
+namespace {
+
+// A 4 x 3 picture with eight colours, some of them in two places.
+QImage ExactFixture() {
+    QImage image(4, 3, QImage::Format_RGB32);
+    const QRgb colours[3][4] = {
+        {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3)},
+        {qRgb(254, 254, 254), qRgb(128, 64, 32), qRgb(255, 0, 0), qRgb(1, 2, 3)},
+        {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(0, 255, 0), qRgb(128, 64, 32)},
+    };
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            image.setPixel(x, y, colours[y][x]);
+        }
+    }
+    return image;
+}
+
+void ExpectSamePixels(const QImage& got, const QImage& want) {
+    ASSERT_EQ(got.size(), want.size());
+    const QImage w = want.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < w.height(); ++y) {
+        for (int x = 0; x < w.width(); ++x) {
+            if (qAlpha(w.pixel(x, y)) == 0) {
+                EXPECT_EQ(qAlpha(got.pixel(x, y)), 0) << "at " << x << "," << y;
+            } else {
+                EXPECT_EQ(got.pixel(x, y), w.pixel(x, y)) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+class Fixture : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    // Converts `bmp` with the options and returns the GIF as Qt reads it.
+    QImage Convert(const QString& bmp, QStringList options) {
+        options.prepend("gif");
+        options.prepend("-out");
+        options.append(bmp);
+        const RunResult run = RunConverter(options);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+        QString gif = bmp;
+        gif.replace(".bmp", ".gif");
+        return LoadWithQt(gif);
+    }
+    QTemporaryDir dir_;
+};
+
+using BmpToGif = Fixture;
+
+TEST_F(BmpToGif, FewColoursAreKeptExactlyAtEveryCount) {
+    const QString bmp = Path("exact.bmp");
+    ASSERT_TRUE(ExactFixture().save(bmp, "BMP"));
+    for (const char* colours : {"256", "216", "128", "64", "32", "16", "8"}) {
+        for (const bool dither : {false, true}) {
+            SCOPED_TRACE(std::string(colours) + (dither ? " dithered" : ""));
+            QStringList options = {"-colors", colours};
+            if (dither) {
+                options << "-dither";
+            }
+            ExpectSamePixels(Convert(bmp, options), ExactFixture());
+        }
+    }
+}
+
+TEST_F(BmpToGif, ReadsTopDownAndBottomUp32BitBitmaps) {
+    QImage picture = ExactFixture().convertToFormat(QImage::Format_ARGB32);
+    picture.setPixel(1, 1, qRgba(0, 0, 0, 0));
+    picture.setPixel(3, 2, qRgba(0, 0, 0, 0));
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        const QString bmp = Path(topDown ? "down.bmp" : "up.bmp");
+        WriteBytes(bmp, BuildBmp32(picture, topDown));
+        const QImage gif = Convert(bmp, {"-colors", "8"});
+        ExpectSamePixels(gif, picture);
+        EXPECT_LE(DistinctColours(gif), 8);
+    }
+}
+
+TEST_F(BmpToGif, RoundTripThroughOwnBitmapKeepsTransparency) {
+    QImage picture = ExactFixture().convertToFormat(QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    const QString bmp = Path("own.bmp");
+    WriteBytes(bmp, BuildBmp32(picture, false));
+    ExpectSamePixels(Convert(bmp, {}), picture);
+    // Back to a bitmap with the tool, then to a GIF again.
+    ASSERT_EQ(RunConverter({"-out", "bmp", Path("own.gif")}).exitCode, 0);
+    ExpectSamePixels(LoadWithQt(bmp), picture);
+    ExpectSamePixels(Convert(bmp, {"-colors", "16"}), picture);
+}
+
+struct CountCase {
+    int colours;
+    bool dither;
+    double minPsnr;  // a floor that a sound palette clears with room to spare
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.colours << (c.dither ? " dithered" : "");
+}
+
+class ColourCount : public Fixture, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(ColourCount, PhotoIsReducedToAtMostNColours) {
+    const CountCase c = GetParam();
+    const QImage photo = PhotoLike(160, 120);
+    const QString bmp = Path("photo.bmp");
+    ASSERT_TRUE(photo.save(bmp, "BMP"));
+    QStringList options = {"-colors", QString::number(c.colours)};
+    if (c.dither) {
+        options << "-dither";
+    }
+    const QImage gif = Convert(bmp, options);
+    ASSERT_EQ(gif.size(), photo.size());
+    EXPECT_LE(DistinctColours(gif), c.colours);
+    EXPECT_GE(DistinctColours(gif), c.colours / 2) << "palette badly under-used";
+    EXPECT_GT(Psnr(gif, photo), c.minPsnr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ColourCount,
+                         ::testing::Values(CountCase{256, false, 27}, CountCase{216, false, 26.5},
+                                           CountCase{128, false, 25}, CountCase{64, false, 23},
+                                           CountCase{32, false, 20}, CountCase{16, false, 17.5},
+                                           CountCase{8, false, 15}, CountCase{256, true, 26.5},
+                                           CountCase{64, true, 21.5}, CountCase{8, true, 14}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.colours) +
+                                    (info.param.dither ? "_dither" : "");
+                         });
+
+TEST_F(BmpToGif, TransparentPixelsTakeOneEntryWithinTheCount) {
+    QImage photo = PhotoLike(64, 48).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 10; y < 20; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            photo.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+    }
+    const QString bmp = Path("holes.bmp");
+    WriteBytes(bmp, BuildBmp32(photo, false));
+    for (const bool dither : {false, true}) {
+        SCOPED_TRACE(dither ? "dithered" : "plain");
+        const QImage gif = Convert(
+            bmp, dither ? QStringList{"-colors", "16", "-dither"} : QStringList{"-colors", "16"});
+        EXPECT_LE(DistinctColours(gif), 16);
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                EXPECT_EQ(qAlpha(gif.pixel(x, y)), y >= 10 && y < 20 ? 0 : 255)
+                    << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(BmpToGif, InterlaceSetsTheFlagAndKeepsRowOrder) {
+    // Every row its own colour: a wrong pass order would move rows.
+    QImage rows(3, 21, QImage::Format_RGB32);
+    for (int y = 0; y < rows.height(); ++y) {
+        for (int x = 0; x < rows.width(); ++x) {
+            rows.setPixel(x, y, qRgb(y * 12, 255 - y * 12, x * 100));
+        }
+    }
+    const QString bmp = Path("rows.bmp");
+    ASSERT_TRUE(rows.save(bmp, "BMP"));
+    for (const bool interlace : {false, true}) {
+        SCOPED_TRACE(interlace ? "interlaced" : "progressive");
+        const QImage gif = Convert(bmp, interlace ? QStringList{"-i"} : QStringList{});
+        EXPECT_EQ(GifInterlaceFlag(ReadBytes(Path("rows.gif"))), interlace);
+        ExpectSamePixels(gif, rows);
+    }
+}
+
+TEST_F(BmpToGif, WritesGif89aAndLeavesTheInputAlone) {
+    const QString bmp = Path("photo.bmp");
+    ASSERT_TRUE(PhotoLike(40, 30).save(bmp, "BMP"));
+    const QByteArray before = ReadBytes(bmp);
+    Convert(bmp, {"-dither", "-colors", "32"});
+    EXPECT_EQ(ReadBytes(Path("photo.gif")).left(6), QByteArray("GIF89a"));
+    EXPECT_EQ(ReadBytes(bmp), before);
+    EXPECT_EQ(FolderEntries(dir_.path()), QStringList({"photo.bmp", "photo.gif"}));
+}
+
+TEST_F(BmpToGif, AcceptsTheLargestGifSide) {
+    QImage line(65535, 1, QImage::Format_RGB32);
+    line.fill(qRgb(10, 200, 30));
+    line.setPixel(65534, 0, qRgb(250, 0, 0));
+    const QString bmp = Path("line.bmp");
+    ASSERT_TRUE(line.save(bmp, "BMP"));
+    const QImage gif = Convert(bmp, {});
+    EXPECT_EQ(gif.size(), QSize(65535, 1));
+    EXPECT_EQ(gif.pixel(65534, 0), qRgb(250, 0, 0));
+}
+
+}  // namespace
