@@ -13,5 +13,8 @@ function(brindlemark_add_test)
     set(env "QT_QPA_PLATFORM=offscreen"
             "BRINDLEMARK_TEST_BIN=${CMAKE_BINARY_DIR}/bin"
             "BRINDLEMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    # The discovery script flattens list-valued PROPERTIES, so an ENVIRONMENT of several variables
+    # would arrive split; the environment is set by running each test through `cmake -E env`.
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
