@@ -6,9 +6,15 @@
 #include <QPair>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 #include "settings/qsettings_store.h"
+
+// Readable texts in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace testing_support {
 
