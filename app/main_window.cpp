@@ -1,0 +1,238 @@
+#include "app/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "app/list_view_control.h"
+#include "filelist/file_list.h"
+#include "join/join_job.h"
+#include "platform/platform.h"
+#include "platform/runtime_error.h"
+
+namespace app {
+
+// What Start Joining and the join job read and drive: the window's live controls.
+class Form1::JoinHostAdapter : public options::JoinWindow {
+  public:
+    explicit JoinHostAdapter(Form1& form) : form_(form) {}
+
+    int EntryCount() override { return form_.List().Count(); }
+    QString EntryText(int position) override { return form_.List().Text(position); }
+    bool Reduced() override { return form_.Option(7)->isChecked(); }
+    int Percentage() override { return form_.Slider2()->value(); }
+    bool Dither() override { return form_.Check(1)->isChecked(); }
+    bool Interlace() override { return form_.Check(2)->isChecked(); }
+    int Colors() override {
+        static const int kCounts[] = {256, 216, 128, 64, 32, 16, 8};
+        for (int k = 0; k < 7; ++k) {
+            if (form_.Option(21 + k)->isChecked()) {
+                return kCounts[k];
+            }
+        }
+        return 0;
+    }
+    QString OutputFolder() override { return form_.Text1()->text(); }
+    void SetProgress(double value, const QString& text) override {
+        SetProgressValue(static_cast<int>(qBound(0.0, value, 100.0)));
+        SetProgressText(text);
+    }
+    void DoEvents() override { platform::DoEvents(); }
+
+    bool Horizontal() override { return form_.Option(1)->isChecked(); }
+    bool Vertical() override { return form_.Option(2)->isChecked(); }
+    int MousePointer() override { return form_.MousePointer(); }
+    void SetMousePointer(int pointer) override { form_.SetMousePointer(pointer); }
+    void SetProgressValue(int value) override { form_.ProgressBar1()->setValue(value); }
+    void SetProgressText(const QString& text) override {
+        // The bar's format treats '%' as the start of a placeholder.
+        QString format = text;
+        form_.ProgressBar1()->setFormat(format.replace(QLatin1Char('%'), QStringLiteral("%%")));
+    }
+
+  private:
+    Form1& form_;
+};
+
+Form1::Form1(platform::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      dialogs_(dialogs),
+      errors_(std::make_unique<platform::DialogErrorSink>(dialogs)),
+      joinHost_(std::make_unique<JoinHostAdapter>(*this)),
+      join_(join::JoinImages) {
+    setObjectName(QStringLiteral("Form1"));
+    createControls();
+    list_ = std::make_unique<ListViewControl>(listView1_);
+    setFixedSize(kClientWidth, kClientHeight);
+    setTabOrder();
+    connectHandlers();
+}
+
+Form1::~Form1() = default;
+
+QPushButton* Form1::PushButton(int n) const {
+    return n >= 1 && n <= 11 ? pushButtons_[n] : nullptr;
+}
+QRadioButton* Form1::Option(int n) const {
+    return n >= 1 && n <= 27 ? options_[n] : nullptr;
+}
+QCheckBox* Form1::Check(int n) const {
+    return n >= 1 && n <= 2 ? checks_[n] : nullptr;
+}
+QGroupBox* Form1::Frame(int n) const {
+    return n >= 1 && n <= 5 ? frames_[n] : nullptr;
+}
+
+void Form1::connectHandlers() {
+    connect(pushButtons_[1], &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(pushButtons_[2], &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(pushButtons_[3], &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(pushButtons_[5], &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(pushButtons_[6], &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    // The handlers of PushButton4, 7, 8, 9, 10, 11, of the option controls and of the list's
+    // drag and drop connect through the accessors.
+
+    // Pointer feedback: mouse moves reach the window, the buttons and the frames without a
+    // button pressed.
+    setMouseTracking(true);
+    for (QWidget* w : pushButtons_) {
+        if (w != nullptr) {
+            w->setMouseTracking(true);
+            w->installEventFilter(this);
+        }
+    }
+    for (QWidget* w : frames_) {
+        if (w != nullptr) {
+            w->setMouseTracking(true);
+            w->installEventFilter(this);
+        }
+    }
+    listView1_->installEventFilter(this);
+    listView1_->viewport()->installEventFilter(this);
+}
+
+void Form1::LoadCustomPointer(const QString& path) {
+    QImageReader reader(path, "ico");
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        throw platform::RuntimeError(platform::kInvalidPicture,
+                                     QStringLiteral("Invalid picture: ") + path);
+    }
+    // A cursor file keeps the hot spot where an icon file keeps planes and bit count.
+    QPoint hotSpot(0, 0);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(14);
+        if (head.size() == 14 && static_cast<uchar>(head[2]) == 2 && head[3] == 0) {
+            hotSpot.setX(static_cast<uchar>(head[10]) | (static_cast<uchar>(head[11]) << 8));
+            hotSpot.setY(static_cast<uchar>(head[12]) | (static_cast<uchar>(head[13]) << 8));
+        }
+    }
+    customPointer_ = QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
+    if (mousePointer_ == options::kPointerCustom) {
+        setCursor(*customPointer_);
+    }
+}
+
+void Form1::SetMousePointer(int pointer) {
+    mousePointer_ = pointer;
+    if (pointer == options::kPointerBusy) {
+        setCursor(Qt::WaitCursor);
+    } else if (pointer == options::kPointerCustom && customPointer_) {
+        setCursor(*customPointer_);
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void Form1::hoverPointer(int pointer) {
+    if (!Busy() && mousePointer_ != pointer) {
+        SetMousePointer(pointer);
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == listView1_->viewport() && type == QEvent::MouseButtonDblClick) {
+        ListView1_DblClick();
+        return true;
+    }
+    if (watched == listView1_ && type == QEvent::KeyPress) {
+        ListView1_KeyDown(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+    if (type == QEvent::MouseMove || type == QEvent::Enter) {
+        for (QWidget* b : pushButtons_) {
+            if (b != nullptr && watched == b) {
+                hoverPointer(options::kPointerCustom);
+                return false;
+            }
+        }
+        for (QWidget* f : frames_) {
+            if (f != nullptr && watched == f) {
+                hoverPointer(options::kPointerDefault);
+                return false;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event) {
+    hoverPointer(options::kPointerDefault);
+    QWidget::mouseMoveEvent(event);
+}
+
+void Form1::enterEvent(QEnterEvent* event) {
+    hoverPointer(options::kPointerDefault);
+    QWidget::enterEvent(event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Every setting was saved when it changed, so the program ends here and now, even in the
+    // middle of a job whose loop would otherwise go on running.
+    event->accept();
+    std::_Exit(0);
+}
+
+void Form1::PushButton1_Click() {
+    filelist::AddFilesByDialog(*list_, dialogs_, *errors_);
+}
+
+void Form1::PushButton2_Click() {
+    options::StartJoining(*joinHost_, joining_, dialogs_, *errors_, join_);
+}
+
+void Form1::PushButton3_Click() {
+    filelist::MoveUp(*list_, Busy(), *errors_);
+}
+
+void Form1::PushButton5_Click() {
+    filelist::MoveDown(*list_, Busy(), *errors_);
+}
+
+void Form1::PushButton6_Click() {
+    filelist::ClearList(*list_, Busy(), *errors_);
+}
+
+void Form1::ListView1_DblClick() {
+    filelist::RemoveSelected(*list_, Busy());
+}
+
+void Form1::ListView1_KeyDown(int key) {
+    if (key == Qt::Key_Delete) {
+        filelist::RemoveSelected(*list_, Busy());
+    }
+}
+
+}  // namespace app

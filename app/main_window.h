@@ -1,0 +1,122 @@
+#pragma once
+// Form1: the program's one window. It owns every control (named as in the rest of the program:
+// PushButton1..11, Option1/2/6/7/21..27, Check1/2, Frame1..5, Text1, Slider2, ListView1,
+// ProgressBar1), the window pointer that doubles as the busy flag, and the handlers of the list
+// commands, "Add GIF File(s)" and "Start Joining". Other handlers connect to the controls through
+// the accessors below.
+
+#include <QCursor>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "filelist/list_control.h"
+#include "options/start_joining.h"
+#include "platform/dialogs.h"
+#include "platform/error_report.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTreeWidget;
+
+namespace app {
+
+class Form1 : public QWidget {
+    Q_OBJECT
+    // 0 default arrow, 11 hourglass (a long task runs), 99 the custom hand pointer.
+    Q_PROPERTY(int MousePointer READ MousePointer WRITE SetMousePointer)
+
+  public:
+    // Client area in pixels (15960 x 5505 twips).
+    static constexpr int kClientWidth = 1064;
+    static constexpr int kClientHeight = 367;
+
+    // Dialogs and error reports of the window go through `dialogs`, which must outlive it.
+    explicit Form1(platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence, run once before the window is first shown.
+    void Form_Load();
+
+    // Loads a Windows cursor file as the picture of pointer 99. Throws platform::RuntimeError
+    // when the file cannot be read as a pointer.
+    void LoadCustomPointer(const QString& path);
+    bool HasCustomPointer() const { return customPointer_.has_value(); }
+
+    int MousePointer() const { return mousePointer_; }
+    void SetMousePointer(int pointer);
+    // The hourglass shows: a join or a folder add runs.
+    bool Busy() const { return mousePointer_ == options::kPointerBusy; }
+    // True while Start Joining runs.
+    bool Joining() const { return joining_; }
+
+    // Controls, by number. Null for a number the window does not have.
+    QPushButton* PushButton(int n) const;
+    QRadioButton* Option(int n) const;
+    QCheckBox* Check(int n) const;
+    QGroupBox* Frame(int n) const;
+    QLineEdit* Text1() const { return text1_; }
+    QSlider* Slider2() const { return slider2_; }
+    QTreeWidget* ListView1() const { return listView1_; }
+    QProgressBar* ProgressBar1() const { return progressBar1_; }
+
+    // The file list over ListView1.
+    filelist::ListControl& List() const { return *list_; }
+    platform::Dialogs& Dialogs() const { return dialogs_; }
+    // Shows standard error reports in a message box.
+    platform::ErrorSink& Errors() const { return *errors_; }
+
+    // The job that Start Joining runs (join::JoinImages unless replaced).
+    void SetJoinFunction(options::JoinFunction join) { join_ = std::move(join); }
+
+    // Handlers of this window's own commands.
+    void PushButton1_Click();
+    void PushButton2_Click();
+    void PushButton3_Click();
+    void PushButton5_Click();
+    void PushButton6_Click();
+    void ListView1_DblClick();
+    void ListView1_KeyDown(int key);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    class JoinHostAdapter;
+
+    void createControls();
+    void setTabOrder();
+    void connectHandlers();
+    // Hover feedback: buttons ask for the hand, frames and the background for the arrow; neither
+    // replaces the hourglass.
+    void hoverPointer(int pointer);
+
+    platform::Dialogs& dialogs_;
+    std::unique_ptr<platform::ErrorSink> errors_;
+    std::unique_ptr<filelist::ListControl> list_;
+    std::unique_ptr<JoinHostAdapter> joinHost_;
+    options::JoinFunction join_;
+
+    QPushButton* pushButtons_[12] = {};
+    QRadioButton* options_[28] = {};
+    QCheckBox* checks_[3] = {};
+    QGroupBox* frames_[6] = {};
+    QLineEdit* text1_ = nullptr;
+    QSlider* slider2_ = nullptr;
+    QTreeWidget* listView1_ = nullptr;
+    QProgressBar* progressBar1_ = nullptr;
+
+    int mousePointer_ = options::kPointerDefault;
+    std::optional<QCursor> customPointer_;
+    bool joining_ = false;
+};
+
+}  // namespace app

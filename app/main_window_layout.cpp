@@ -1,0 +1,199 @@
+// The window's controls: kinds, captions, positions and sizes (given in twips, 15 to a pixel),
+// fonts and tab order.
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "app/main_window.h"
+#include "app/picture_button.h"
+
+namespace app {
+
+namespace {
+
+int px(int twips) {
+    return static_cast<int>(std::lround(twips / 15.0));
+}
+
+void place(QWidget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+// Check boxes with a narrower gap between box and caption, so that the captions fit beside the
+// "?" buttons.
+class CompactCheckStyle : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_CheckBoxLabelSpacing) {
+            return 3;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QFont boldArial(double points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+void Form1::createControls() {
+    setFont(boldArial(9));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    auto button = [&](int n, const QString& caption, QWidget* parent, int l, int t, int w, int h) {
+        auto* b = new QPushButton(caption, parent);
+        place(b, qPrintable(QStringLiteral("PushButton%1").arg(n)), l, t, w, h);
+        pushButtons_[n] = b;
+    };
+    auto pictureButton = [&](int n, const QString& picture, const QString& caption, int l, int t,
+                             int w, int h) {
+        auto* b = new PictureButton(QIcon(picture), caption, this);
+        place(b, qPrintable(QStringLiteral("PushButton%1").arg(n)), l, t, w, h);
+        pushButtons_[n] = b;
+    };
+    auto frame = [&](int n, const QString& caption, int l, int t, int w, int h) {
+        auto* f = new QGroupBox(caption, this);
+        place(f, qPrintable(QStringLiteral("Frame%1").arg(n)), l, t, w, h);
+        frames_[n] = f;
+        return f;
+    };
+    auto option = [&](int n, const QString& caption, QWidget* parent, QButtonGroup* group, int l,
+                      int t, int w, int h) {
+        auto* o = new QRadioButton(caption, parent);
+        place(o, qPrintable(QStringLiteral("Option%1").arg(n)), l, t, w, h);
+        group->addButton(o, n);
+        options_[n] = o;
+    };
+    auto* checkStyle = new CompactCheckStyle;
+    checkStyle->setParent(this);
+    auto check = [&](int n, const QString& caption, QWidget* parent, int l, int t, int w, int h) {
+        auto* c = new QCheckBox(caption, parent);
+        c->setStyle(checkStyle);
+        place(c, qPrintable(QStringLiteral("Check%1").arg(n)), l, t, w, h);
+        checks_[n] = c;
+    };
+
+    button(8, QStringLiteral("Help"), this, 120, 120, 7800, 405);
+
+    listView1_ = new QTreeWidget(this);
+    place(listView1_, "ListView1", 120, 630, 6840, 2535);
+    listView1_->setColumnCount(1);
+    listView1_->setHeaderLabels({QStringLiteral("GIF File(s)")});
+    listView1_->setColumnWidth(0, px(6000));
+    listView1_->header()->setStretchLastSection(false);
+    listView1_->setRootIsDecorated(false);
+    listView1_->setItemsExpandable(false);
+    listView1_->setUniformRowHeights(true);
+    listView1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    listView1_->setDragEnabled(false);
+    listView1_->setToolTip(
+        QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
+                       "right and out of window to reveal full names."));
+
+    pictureButton(3, QStringLiteral(":/brindlemark/arrow_up.png"), QStringLiteral("Move Up"), 7080,
+                  630, 840, 1200);
+    pictureButton(5, QStringLiteral(":/brindlemark/arrow_down.png"), QStringLiteral("Move Down"),
+                  7080, 1950, 840, 1200);
+    button(1, QStringLiteral("Add GIF File(s)"), this, 120, 3250, 3840, 405);
+    button(4, QStringLiteral("Add All GIF File(s) In Folder"), this, 4080, 3250, 3840, 405);
+    button(6, QStringLiteral("Clear List"), this, 120, 3760, 3840, 405);
+    button(7, QStringLiteral("Load Sample/Example Files"), this, 4080, 3760, 3840, 405);
+
+    QGroupBox* frame2 = frame(2, QStringLiteral("Picture Formation"), 120, 4230, 7800, 1160);
+    auto* direction = new QButtonGroup(this);
+    option(1, QStringLiteral("Left and right (horizontal)"), frame2, direction, 240, 330, 3495,
+           255);
+    option(2, QStringLiteral("Up and down (vertical)"), frame2, direction, 240, 705, 2295, 255);
+    options_[1]->setChecked(true);
+
+    QGroupBox* frame1 = frame(1, QStringLiteral("Join Images As.."), 8040, 0, 7800, 1635);
+    auto* size = new QButtonGroup(this);
+    option(6, QStringLiteral("Full-sized"), frame1, size, 240, 300, 1335, 255);
+    option(7, QStringLiteral("Reduced-size:"), frame1, size, 240, 650, 1935, 255);
+    options_[6]->setChecked(true);
+    slider2_ = new QSlider(Qt::Horizontal, frame1);
+    place(slider2_, "Slider2", 240, 960, 7335, 495);
+    slider2_->setRange(1, 100);
+    slider2_->setValue(40);
+    slider2_->setPageStep(5);
+    slider2_->setSingleStep(1);
+    slider2_->setTickPosition(QSlider::TicksBelow);
+    slider2_->setTickInterval(5);
+
+    QGroupBox* frame4 = frame(4, QStringLiteral("Options"), 8040, 1680, 7800, 1095);
+    check(1, QStringLiteral("Apply Dithering"), frame4, 240, 300, 1695, 255);
+    button(10, QStringLiteral("?"), frame4, 2040, 300, 480, 255);
+    check(2, QStringLiteral("Apply Interlacing"), frame4, 240, 650, 1730, 255);
+    button(11, QStringLiteral("?"), frame4, 2040, 650, 480, 255);
+
+    QGroupBox* frame5 = frame(5, QStringLiteral("Colors"), 8040, 2820, 7800, 675);
+    auto* colors = new QButtonGroup(this);
+    const char* colorCaptions[] = {"256", "216", "128", "64", "32", "16", "8"};
+    for (int k = 0; k < 7; ++k) {
+        option(21 + k, QString::fromLatin1(colorCaptions[k]), frame5, colors, 240 + 720 * k, 300,
+               735, 255);
+    }
+    options_[21]->setChecked(true);
+
+    QGroupBox* frame3 =
+        frame(3, QStringLiteral("Save Results To This Folder"), 8040, 3540, 7800, 810);
+    text1_ = new QLineEdit(frame3);
+    place(text1_, "Text1", 240, 300, 6495, 345);
+    button(9, QStringLiteral("..."), frame3, 6840, 300, 720, 345);
+
+    button(2, QStringLiteral("Start Joining"), this, 8040, 4470, 7800, 405);
+
+    progressBar1_ = new QProgressBar(this);
+    place(progressBar1_, "ProgressBar1", 8040, 4980, 7800, 405);
+    progressBar1_->setRange(0, 100);
+    progressBar1_->setValue(0);
+    progressBar1_->setTextVisible(true);
+    progressBar1_->setAlignment(Qt::AlignCenter);
+    progressBar1_->setFormat(options::ProgressBarRestText());
+
+    const QFont buttonFont = boldArial(11.25);
+    for (QPushButton* b : pushButtons_) {
+        if (b != nullptr) {
+            b->setFont(buttonFont);
+            b->setAutoDefault(false);
+        }
+    }
+}
+
+void Form1::setTabOrder() {
+    // The tab order of the controls that take the focus; the list comes first and so has the
+    // focus when the window opens.
+    const QList<QWidget*> order = {
+        listView1_,       options_[2],     options_[1],     pushButtons_[3], pushButtons_[5],
+        options_[6],      options_[7],     slider2_,        progressBar1_,   pushButtons_[1],
+        pushButtons_[4],  pushButtons_[2], pushButtons_[6], pushButtons_[7], pushButtons_[8],
+        text1_,           pushButtons_[9], checks_[1],      checks_[2],      pushButtons_[10],
+        pushButtons_[11], options_[21],    options_[22],    options_[23],    options_[24],
+        options_[25],     options_[26],    options_[27],
+    };
+    for (int k = 0; k + 1 < order.size(); ++k) {
+        QWidget::setTabOrder(order[k], order[k + 1]);
+    }
+    listView1_->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#include "filelist/file_list.h"
+
+#include "platform/platform.h"
+
+namespace filelist {
+
+namespace {
+
+// One left-to-right pass that replaces each non-overlapping pair of separators by one.
+QString collapsePairs(QStringView text) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result.append(text[i]);
+        if (text[i] == platform::kSeparator && i + 1 < text.size() &&
+            text[i + 1] == platform::kSeparator) {
+            ++i;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+QString NormalizePath(const QString& path) {
+    const QChar sep = platform::kSeparator;
+    // Every absolute path here begins with one separator, so only a path that begins with two or
+    // more is a network-style path whose leading pair is kept.
+    if (path.size() < 2 || path[0] != sep || path[1] != sep) {
+        return collapsePairs(path);
+    }
+    qsizetype rest = 2;
+    while (rest < path.size() && path[rest] == sep) {
+        ++rest;
+    }
+    return QString(2, sep) + collapsePairs(QStringView(path).mid(rest));
+}
+
+bool IsInList(const ListControl& list, const QString& text) {
+    bool found = false;
+    for (int i = 1; i <= list.Count(); ++i) {
+        if (list.Text(i) == text) {
+            found = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace filelist

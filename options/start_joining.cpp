@@ -1,0 +1,60 @@
+#include "options/start_joining.h"
+
+#include "join/file_routines.h"
+
+namespace options {
+
+namespace {
+const QString kLocation = QStringLiteral("in Corvex2021/08/31.Form1.PushButton2_Click ");
+}  // namespace
+
+QString ProgressBarRestText() {
+    return QStringLiteral("Progress Bar");
+}
+
+void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
+                  platform::ErrorSink& errors, const JoinFunction& joinImages) {
+    platform::ErrorReport report(errors, kLocation);
+    if (joining) {  // [100]
+        return;
+    }
+    report.step(102, [&] { joining = true; });
+    if (!report.test(104, [&] { return window.EntryCount() >= 1; })) {
+        report.step(
+            130, [&] { dialogs.messageBox(QStringLiteral("No files added."), platform::kOkOnly); });
+    } else if (!report.test(106, [&] { return join::IsDirectory(window.OutputFolder()); })) {
+        report.step(128, [&] {
+            dialogs.messageBox(
+                QStringLiteral("Folder does not exist. Please select another folder."),
+                platform::kOkOnly);
+        });
+    } else {
+        report.step(108, [&] { window.SetMousePointer(kPointerBusy); });
+        QString outputPath;
+        report.step(110,
+                    [&] { outputPath = window.OutputFolder() + QStringLiteral("joined.bmp"); });
+        join::JoinResult result;
+        if (report.test(112, [&] { return window.Vertical(); })) {
+            report.step(114, [&] { result = joinImages(window, errors, outputPath, true); });
+        } else if (report.test(116, [&] { return window.Horizontal(); })) {
+            report.step(118, [&] { result = joinImages(window, errors, outputPath, false); });
+        }
+        report.step(120, [&] { window.SetMousePointer(kPointerDefault); });
+        report.step(122, [&] { window.SetProgressValue(0); });
+        report.step(124, [&] { window.SetProgressText(ProgressBarRestText()); });
+        // "Done." only when the job left a result; a run that wrote nothing must not look like
+        // success.
+        report.step(126, [&] {
+            if (!result.written.isEmpty()) {
+                dialogs.messageBox(QStringLiteral("Done."), platform::kOkOnly);
+            } else {
+                dialogs.messageBox(
+                    QStringLiteral("No GIF was written to ") + window.OutputFolder() + ".",
+                    platform::kOkOnly);
+            }
+        });
+    }
+    report.step(132, [&] { joining = false; });
+}
+
+}  // namespace options

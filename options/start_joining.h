@@ -1,0 +1,45 @@
+#pragma once
+// The Start Joining command (PushButton2): refuses an empty list or a missing output folder, else
+// shows the hourglass, runs the join job in the chosen orientation, puts the pointer and the
+// progress bar back to rest and tells the user how it went.
+
+#include <QString>
+#include <functional>
+
+#include "join/join_job.h"
+#include "platform/dialogs.h"
+#include "platform/error_report.h"
+
+namespace options {
+
+// Window pointer values.
+inline constexpr int kPointerDefault = 0;
+inline constexpr int kPointerBusy = 11;
+inline constexpr int kPointerCustom = 99;
+
+// What the command needs of the window besides what the join job reads.
+class JoinWindow : public join::JoinHost {
+  public:
+    // "Left and right (horizontal)" and "Up and down (vertical)" chosen.
+    virtual bool Horizontal() = 0;
+    virtual bool Vertical() = 0;
+
+    virtual int MousePointer() = 0;
+    virtual void SetMousePointer(int pointer) = 0;
+
+    virtual void SetProgressValue(int value) = 0;
+    virtual void SetProgressText(const QString& text) = 0;
+};
+
+// The job runner: join::JoinImages in the program, a stand-in in tests.
+using JoinFunction = std::function<join::JoinResult(join::JoinHost&, platform::ErrorSink&,
+                                                    const QString& outputPath, bool vertical)>;
+
+// The progress bar's resting caption.
+QString ProgressBarRestText();
+
+// Runs the command. `joining` is the window's flag: a call while it is set returns at once.
+void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
+                  platform::ErrorSink& errors, const JoinFunction& joinImages);
+
+}  // namespace options

@@ -1,0 +1,80 @@
+#include "platform/qt_dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+QString titleOrDefault(const QString& title) {
+    return title.isEmpty() ? ApplicationTitle() : title;
+}
+}  // namespace
+
+QString DisplayText(const QString& text) {
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+int QtDialogs::messageBox(const QString& text, int style, const QString& title) {
+    QMessageBox box(owner_);
+    box.setWindowTitle(titleOrDefault(title));
+    box.setText(DisplayText(text));
+    box.setTextFormat(Qt::PlainText);
+    if ((style & 0x70) == kExclamation) {
+        box.setIcon(QMessageBox::Warning);
+    }
+    if ((style & 0xF) == kYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return kAnswerOk;
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& defaultAnswer,
+                            const QString& title) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(owner_, titleOrDefault(title), DisplayText(prompt),
+                                                 QLineEdit::Normal, defaultAnswer, &ok);
+    return ok ? answer : QString();
+}
+
+OpenFilesResult QtDialogs::openFiles(const OpenFilesRequest& request) {
+    OpenFilesResult result;
+    result.paths = QFileDialog::getOpenFileNames(owner_, request.title, QString(), request.filter);
+    return result;
+}
+
+QString QtDialogs::browseForFolder(const QString& title, const QString& startFolder) {
+    QString folder = QFileDialog::getExistingDirectory(owner_, title, startFolder);
+    if (folder.isEmpty()) {
+        return QString();
+    }
+    folder = QDir::toNativeSeparators(folder);
+    while (folder.size() > 1 && folder.endsWith(QDir::separator())) {
+        folder.chop(1);
+    }
+    return folder;
+}
+
+bool QtDialogs::shellOpen(const QString& target) {
+    QString unquoted = target.trimmed();
+    if (unquoted.size() >= 2 && unquoted.startsWith(QLatin1Char('"')) &&
+        unquoted.endsWith(QLatin1Char('"'))) {
+        unquoted = unquoted.mid(1, unquoted.size() - 2);
+    }
+    const QUrl url =
+        unquoted.contains(QStringLiteral("://")) ? QUrl(unquoted) : QUrl::fromLocalFile(unquoted);
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace platform

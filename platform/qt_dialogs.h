@@ -1,0 +1,31 @@
+#pragma once
+// Dialogs shown with Qt Widgets: message boxes, the input box, the file and folder pickers, and
+// opening web addresses or folders through the desktop.
+
+#include "platform/dialogs.h"
+
+class QWidget;
+
+namespace platform {
+
+class QtDialogs : public Dialogs {
+  public:
+    // Dialogs open over `owner` (may be null, or set later).
+    explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    int messageBox(const QString& text, int style, const QString& title = {}) override;
+    QString inputBox(const QString& prompt, const QString& defaultAnswer,
+                     const QString& title = {}) override;
+    OpenFilesResult openFiles(const OpenFilesRequest& request) override;
+    QString browseForFolder(const QString& title, const QString& startFolder) override;
+    bool shellOpen(const QString& target) override;
+
+  private:
+    QWidget* owner_;
+};
+
+// The program's texts break lines with CR LF or a lone CR; Qt shows only LF as a break.
+QString DisplayText(const QString& text);
+
+}  // namespace platform
