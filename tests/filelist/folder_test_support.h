@@ -1,0 +1,89 @@
+#pragma once
+// Helpers for the folder tests: real trees in a temporary folder, an in-memory settings store, a
+// window pointer that records its values, and an error sink that keeps the reports.
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <ostream>
+
+#include "filelist/window_pointer.h"
+#include "platform/error_report.h"
+#include "settings/settings_store.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace folder_tests {
+
+// A tree under a temporary folder. Paths given to it are relative and use "/".
+class Tree {
+  public:
+    Tree() : root_(temp_.path() + QStringLiteral("/tree")) { QDir().mkpath(root_); }
+
+    // The top folder, without a trailing separator.
+    const QString& root() const { return root_; }
+    QString path(const QString& relative) const { return root_ + QLatin1Char('/') + relative; }
+
+    void folder(const QString& relative) const { QDir().mkpath(path(relative)); }
+    void file(const QString& relative) const {
+        QFile f(path(relative));
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        f.open(QIODevice::WriteOnly);
+    }
+    void link(const QString& relative, const QString& target) const {
+        std::filesystem::create_symlink(QFile::encodeName(target).toStdString(),
+                                        QFile::encodeName(path(relative)).toStdString());
+    }
+
+    // Names in `relative` in the order the file system gives them (readdir order).
+    QStringList readdirOrder(const QString& relative) const {
+        QStringList names;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(QFile::encodeName(path(relative)).toStdString())) {
+            names.append(QFile::decodeName(entry.path().filename().c_str()));
+        }
+        return names;
+    }
+
+  private:
+    QTemporaryDir temp_;
+    QString root_;
+};
+
+class MemorySettings : public settings::SettingsStore {
+  public:
+    QString ReadSetting(const QString& key, const QString& defaultValue) override {
+        return values.value(key, defaultValue);
+    }
+    void WriteSetting(const QString& key, const QString& value) override {
+        if (key == failWritesOf) {
+            throw std::runtime_error("store unwritable");
+        }
+        values[key] = value;
+    }
+    QMap<QString, QString> values;
+    QString failWritesOf;
+};
+
+class RecordingPointer : public filelist::WindowPointer {
+  public:
+    int MousePointer() const override { return pointer; }
+    void SetMousePointer(int value) override {
+        pointer = value;
+        history.append(value);
+    }
+    int pointer = filelist::kWindowPointerDefault;
+    QList<int> history;
+};
+
+class KeptReports : public platform::ErrorSink {
+  public:
+    void report(const QString& message) override { messages.append(message); }
+    QStringList messages;
+};
+
+}  // namespace folder_tests

@@ -1,0 +1,203 @@
+#include "filelist/add_folder.h"
+
+#include <gtest/gtest.h>
+
+#include "filelist/file_list.h"
+#include "folder_test_support.h"
+#include "platform/runtime_error.h"
+#include "platform/scripted_dialogs.h"
+
+namespace {
+
+using filelist::MemoryList;
+using folder_tests::KeptReports;
+using folder_tests::MemorySettings;
+using folder_tests::RecordingPointer;
+using folder_tests::Tree;
+
+// The window around one run of the command, answering the input box and the picker from queues.
+struct FolderAddRun {
+    MemoryList list;
+    MemorySettings settings;
+    platform::ScriptedDialogs dialogs;
+    KeptReports reports;
+    RecordingPointer pointer;
+    filelist::FolderAccess access;
+
+    void run() { filelist::AddAllFilesInFolder(list, settings, dialogs, reports, pointer, access); }
+};
+
+// top/ holds a.gif, b.GIF, notes.txt, ~temp.gif and .hidden.gif; top/sub/ holds c.gif.
+void Fill(const Tree& tree) {
+    for (const char* name :
+         {"a.gif", "b.GIF", "notes.txt", "~temp.gif", ".hidden.gif", "sub/c.gif", "sub/d.txt"}) {
+        tree.file(QString::fromLatin1(name));
+    }
+}
+
+// Full paths of `names` in `folder`, in the order the file system gives them.
+QStringList InReaddirOrder(const Tree& tree, const QString& folder, const QStringList& names) {
+    QStringList paths;
+    for (const QString& name : tree.readdirOrder(folder)) {
+        if (names.contains(name)) {
+            paths.append(tree.path(folder == "." ? name : folder + "/" + name));
+        }
+    }
+    return paths;
+}
+
+TEST(FolderAdd, AsksForTheExtensionWithTheStoredDefault) {
+    FolderAddRun run;
+    run.run();
+    run.settings.values["Extension"] = "png";
+    run.run();
+    ASSERT_EQ(run.dialogs.inputPrompts.size(), 2);
+    EXPECT_EQ(run.dialogs.inputPrompts[0],
+              "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for "
+              "all doc files, etc.)");
+    EXPECT_EQ(run.dialogs.inputDefaults, QStringList({"gif", "png"}));
+}
+
+TEST(FolderAdd, GifAnswerAddsMatchingFilesBreadthFirstAndSkipsTildeNames) {
+    Tree tree;
+    Fill(tree);
+    FolderAddRun run;
+    run.dialogs.inputAnswers.enqueue("GIF");
+    run.dialogs.folderAnswers.enqueue(tree.root());
+    run.run();
+
+    // Hidden files are added: only the exact value 34 (archive and hidden) is left out.
+    QStringList expected = InReaddirOrder(tree, ".", {"a.gif", "b.GIF", ".hidden.gif"});
+    expected.append(tree.path("sub/c.gif"));
+    EXPECT_EQ(run.list.entries(), expected);
+    EXPECT_EQ(run.settings.values.value("Extension"), "GIF");
+    EXPECT_EQ(run.settings.values.value("LastFolder"), tree.root());
+    EXPECT_EQ(run.dialogs.folderRequests.value(0).first, "Please select folder:");
+    EXPECT_TRUE(run.reports.messages.isEmpty());
+}
+
+TEST(FolderAdd, StarAnswerAddsEveryFileOfTheTree) {
+    Tree tree;
+    Fill(tree);
+    FolderAddRun run;
+    run.settings.values["LastFolder"] = "/somewhere/else";
+    run.dialogs.inputAnswers.enqueue("*");
+    run.dialogs.folderAnswers.enqueue(tree.root());
+    run.run();
+
+    QStringList expected =
+        InReaddirOrder(tree, ".", {"a.gif", "b.GIF", "notes.txt", ".hidden.gif"});
+    expected += InReaddirOrder(tree, "sub", {"c.gif", "d.txt"});
+    EXPECT_EQ(run.list.entries(), expected);
+    EXPECT_EQ(run.settings.values.value("Extension"), "*");
+    EXPECT_EQ(run.dialogs.folderRequests.value(0).second, "/somewhere/else");
+
+    // A second run appends everything again.
+    run.dialogs.inputAnswers.enqueue("*");
+    run.dialogs.folderAnswers.enqueue(tree.root());
+    run.run();
+    EXPECT_EQ(run.list.entries(), expected + expected);
+}
+
+TEST(FolderAdd, CancelAtEachStepAndWhatIsStored) {
+    // Empty answer (or Cancel): nothing stored, no picker.
+    FolderAddRun empty;
+    empty.settings.values["Extension"] = "png";
+    empty.run();
+    EXPECT_EQ(empty.settings.values.value("Extension"), "png");
+    EXPECT_TRUE(empty.dialogs.folderRequests.isEmpty());
+    EXPECT_TRUE(empty.pointer.history.isEmpty());
+
+    // Cancelled picker: the answer is stored, LastFolder stays, nothing is added.
+    FolderAddRun picker;
+    picker.list.Append("kept");
+    picker.settings.values["LastFolder"] = "/old";
+    picker.dialogs.inputAnswers.enqueue("txt");
+    picker.run();
+    EXPECT_EQ(picker.settings.values.value("Extension"), "txt");
+    EXPECT_EQ(picker.settings.values.value("LastFolder"), "/old");
+    EXPECT_EQ(picker.list.entries(), QStringList({"kept"}));
+    EXPECT_TRUE(picker.pointer.history.isEmpty());
+}
+
+TEST(FolderAdd, NoMatchAddsNothingAndRestoresThePointer) {
+    Tree tree;
+    Fill(tree);
+    FolderAddRun run;
+    run.dialogs.inputAnswers.enqueue("jpeg");
+    run.dialogs.folderAnswers.enqueue(tree.root());
+    run.run();
+    EXPECT_EQ(run.list.Count(), 0);
+    EXPECT_EQ(run.pointer.history, QList<int>({11, 0}));
+}
+
+TEST(FolderAdd, BusyPointerShowsWhileListingAndListCommandsDoNothing) {
+    Tree tree;
+    Fill(tree);
+    FolderAddRun run;
+    run.list.Append("first");
+    run.list.Select(1);
+    run.dialogs.inputAnswers.enqueue("gif");
+    run.dialogs.folderAnswers.enqueue(tree.root());
+    int eventsWhileBusy = 0;
+    run.access.doEvents = [&] {
+        // What a click on Clear List or the Delete key would do while events run.
+        const bool busy = run.pointer.MousePointer() == filelist::kWindowPointerBusy;
+        eventsWhileBusy += busy ? 1 : 0;
+        filelist::ClearList(run.list, busy, run.reports);
+        filelist::RemoveSelected(run.list, busy);
+    };
+    run.run();
+    EXPECT_GT(eventsWhileBusy, 0);
+    EXPECT_EQ(run.list.Text(1), "first");
+    EXPECT_EQ(run.list.Count(), 5);
+    EXPECT_EQ(run.pointer.pointer, filelist::kWindowPointerDefault);
+}
+
+TEST(FolderAdd, UnreadableFolderIsLeftOutWithItsFiles) {
+    Tree tree;
+    Fill(tree);
+    tree.file("gone/e.gif");
+    FolderAddRun run;
+    run.dialogs.inputAnswers.enqueue("gif");
+    run.dialogs.folderAnswers.enqueue(tree.root());
+    const auto realRead = run.access.readSubFolders;
+    run.access.readSubFolders = [&](const QString& folder,
+                                    const std::function<void(const QString&)>& found) {
+        if (folder == tree.path("gone/")) {
+            throw platform::RuntimeError(platform::kPermissionDenied, "Permission denied");
+        }
+        realRead(folder, found);
+    };
+    run.run();
+    EXPECT_FALSE(run.list.entries().contains(tree.path("gone/e.gif")));
+    EXPECT_TRUE(run.list.entries().contains(tree.path("sub/c.gif")));
+    EXPECT_TRUE(run.reports.messages.isEmpty());
+}
+
+TEST(FolderAdd, FailingStepIsReportedAndTheCommandGoesOn) {
+    Tree tree;
+    Fill(tree);
+    FolderAddRun run;
+    run.settings.failWritesOf = "LastFolder";
+    run.dialogs.inputAnswers.enqueue("txt");
+    run.dialogs.folderAnswers.enqueue(tree.root());
+    run.run();
+    ASSERT_EQ(run.reports.messages.size(), 1);
+    EXPECT_TRUE(run.reports.messages[0].startsWith(
+        "store unwritable\r\nin Corvex2021/08/31.Form1.PushButton4_Click at line 110\r\r"));
+    EXPECT_EQ(run.list.entries(), QStringList({tree.path("notes.txt"), tree.path("sub/d.txt")}));
+    EXPECT_EQ(run.pointer.pointer, filelist::kWindowPointerDefault);
+}
+
+TEST(FolderAdd, DoubledSeparatorsAreCollapsed) {
+    Tree tree;
+    tree.file("a.gif");
+    FolderAddRun run;
+    run.dialogs.inputAnswers.enqueue("gif");
+    run.dialogs.folderAnswers.enqueue(tree.root() + "/");  // a picker answer ending in "/"
+    run.run();
+    EXPECT_EQ(run.list.entries(), QStringList({tree.path("a.gif")}));
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+#include "filelist/folder_services.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "folder_test_support.h"
+#include "platform/file_attributes.h"
+#include "platform/runtime_error.h"
+#include "platform/scripted_dialogs.h"
+
+namespace {
+
+using filelist::FolderAccess;
+using filelist::FolderList;
+using filelist::GetSubDirectories2016;
+using folder_tests::KeptReports;
+using folder_tests::Tree;
+using platform::RuntimeError;
+
+// A folder tree held in memory, answering the listing's attribute queries and sub-folder reads,
+// so that attribute values and failures the Linux file system cannot produce can be tried.
+struct FakeTree {
+    QMap<QString, int> attributes;          // folder path (ending in "/") -> attribute value
+    QMap<QString, QStringList> children;    // folder path -> sub-folder names, in order
+    QMap<QString, RuntimeError> readFails;  // folder path -> error after its listed children
+    QMap<QString, RuntimeError> attrFails;  // path -> error of the attribute query
+    int events = 0;
+
+    void add(const QString& folder, int attribute = platform::kAttributeDirectory) {
+        attributes[folder] = attribute;
+        const qsizetype cut = folder.lastIndexOf(QLatin1Char('/'), folder.size() - 2);
+        if (cut > 0) {
+            children[folder.left(cut + 1)].append(folder.mid(cut + 1).chopped(1));
+        }
+    }
+
+    FolderAccess access() {
+        FolderAccess access;
+        access.getAttr = [this](const QString& path) {
+            if (attrFails.contains(path)) {
+                throw *attrFails.constFind(path);
+            }
+            if (!attributes.contains(path)) {
+                throw RuntimeError(platform::kFileNotFound, QStringLiteral("File not found"));
+            }
+            return attributes.value(path);
+        };
+        access.readSubFolders = [this](const QString& folder,
+                                       const std::function<void(const QString&)>& found) {
+            for (const QString& name : children.value(folder)) {
+                found(name);
+            }
+            if (readFails.contains(folder)) {
+                throw *readFails.constFind(folder);
+            }
+        };
+        access.doEvents = [this] { ++events; };
+        return access;
+    }
+};
+
+QStringList List(FakeTree& tree, const QStringList& start, KeptReports& reports) {
+    FolderList list(start);
+    GetSubDirectories2016(list, true, reports, tree.access());
+    return list.Entries();
+}
+
+// A/ with B/ and C/; B/ holds D/, C/ holds E/.
+FakeTree AbcdeTree() {
+    FakeTree tree;
+    for (const char* folder : {"A/", "A/B/", "A/C/", "A/B/D/", "A/C/E/"}) {
+        tree.add(QString::fromLatin1(folder));
+    }
+    return tree;
+}
+
+TEST(GetSubDirectories2016, ListsBreadthFirstGroupedByParent) {
+    FakeTree tree = AbcdeTree();
+    KeptReports reports;
+    EXPECT_EQ(List(tree, {"A/"}, reports), QStringList({"A/", "A/B/", "A/C/", "A/B/D/", "A/C/E/"}));
+    EXPECT_TRUE(reports.messages.isEmpty());
+    // Events run for each folder examined (5), each sub-folder read (4) and each folder kept at
+    // every level above it (2 + 4).
+    EXPECT_EQ(tree.events, 15);
+}
+
+TEST(GetSubDirectories2016, AttributeRulesDecideWhatIsListedAndEntered) {
+    FakeTree tree;
+    tree.add("A/");
+    tree.add("A/sys/", 22);  // directory, system, hidden: neither listed nor entered
+    tree.add("A/sys/x/");
+    tree.add("A/junction/", 1046);  // the same as a reparse point
+    tree.add("A/archived/", 54);    // also archived: passes
+    tree.add("A/archived/y/");
+    tree.add("A/hidden/", 18);
+    KeptReports reports;
+    EXPECT_EQ(List(tree, {"A/"}, reports),
+              QStringList({"A/", "A/archived/", "A/hidden/", "A/archived/y/"}));
+}
+
+TEST(GetSubDirectories2016, StartFolderStaysWhateverItsAttributesButRootIsAlwaysEntered) {
+    FakeTree tree;
+    tree.add("S/", 22);
+    tree.add("S/sub/");
+    tree.attributes["//"] = 22;
+    tree.children["//"] = {"top"};
+    tree.attributes["//top/"] = 16;
+    KeptReports reports;
+    EXPECT_EQ(List(tree, {"S/"}, reports), QStringList({"S/"}));
+    EXPECT_EQ(List(tree, {"//"}, reports), QStringList({"//", "//top/"}));
+}
+
+TEST(GetSubDirectories2016, SkipsUnsupportedNamesAndDoesNotEnterLongPaths) {
+    FakeTree tree;
+    tree.add("A/");
+    tree.children["A/"] = {QStringLiteral("ctl\x01"), QStringLiteral("what?"),
+                           QString(260, QLatin1Char('n')), QStringLiteral("ok")};
+    tree.attributes["A/ok/"] = 16;
+    const QString deep = QStringLiteral("A/ok/") + QString(255, QLatin1Char('d')) + "/";
+    tree.add(deep);  // 261 characters: listed, but not entered
+    tree.add(deep + "below/");
+    KeptReports reports;
+    EXPECT_EQ(List(tree, {"A/"}, reports), QStringList({"A/", "A/ok/", deep}));
+}
+
+TEST(GetSubDirectories2016, FolderThatDeniesOrVanishesIsRemovedButWhatItGaveStays) {
+    for (int number : {platform::kPermissionDenied, platform::kPathNotFound}) {
+        FakeTree tree = AbcdeTree();
+        tree.readFails.insert("A/B/", RuntimeError(number, QStringLiteral("denied")));
+        KeptReports reports;
+        EXPECT_EQ(List(tree, {"A/"}, reports), QStringList({"A/", "A/C/", "A/B/D/", "A/C/E/"}))
+            << number;
+        EXPECT_TRUE(reports.messages.isEmpty());
+    }
+}
+
+TEST(GetSubDirectories2016, OtherReadFailuresSkipTheRestSilentlyAndKeepTheFolder) {
+    FakeTree tree = AbcdeTree();
+    tree.children["A/"] = {"B"};  // reading A fails after B, before C
+    tree.readFails.insert("A/", RuntimeError(57, QStringLiteral("Device I/O error")));
+    KeptReports reports;
+    EXPECT_EQ(List(tree, {"A/"}, reports), QStringList({"A/", "A/B/", "A/B/D/"}));
+    EXPECT_TRUE(reports.messages.isEmpty());
+}
+
+TEST(GetSubDirectories2016, StartFolderThatCannotBeReadIsRemoved) {
+    FakeTree tree = AbcdeTree();
+    tree.readFails.insert("A/", RuntimeError(platform::kPermissionDenied, "denied"));
+    tree.children["A/"].clear();
+    KeptReports reports;
+    EXPECT_TRUE(List(tree, {"A/"}, reports).isEmpty());
+}
+
+TEST(GetSubDirectories2016, FailuresOutsideReadingAreReportedAndTheListingGoesOn) {
+    FakeTree tree = AbcdeTree();
+    tree.attrFails.insert("A/C/", RuntimeError(platform::kPathFileAccessError,
+                                               QStringLiteral("Path/File access error")));
+    KeptReports reports;
+    // IsDirectory swallows the failure (false), so C is neither examined nor kept.
+    EXPECT_EQ(List(tree, {"A/"}, reports), QStringList({"A/", "A/B/", "A/B/D/"}));
+    EXPECT_TRUE(reports.messages.isEmpty());
+
+    // Other failures are reported and the listing goes on with the next step.
+    FakeTree second = AbcdeTree();
+    FolderAccess access = second.access();
+    bool thrown = false;
+    access.doEvents = [&] {
+        if (!thrown) {
+            thrown = true;
+            throw RuntimeError(75, QStringLiteral("Path/File access error"));
+        }
+    };
+    FolderList list({"A/"});
+    GetSubDirectories2016(list, true, reports, access);
+    EXPECT_EQ(list.Entries(), QStringList({"A/", "A/B/", "A/C/", "A/B/D/", "A/C/E/"}));
+    ASSERT_EQ(reports.messages.size(), 1);
+    EXPECT_EQ(reports.messages[0],
+              "Path/File access error\r\nin Pellinor2021/08/31.AddFolder.GetSubDirectories2016 "
+              "at line 102\r\rPlease email screenshot of this message to " +
+                  platform::SupportEmail());
+}
+
+TEST(FolderList, RemoveFirstTakesTheEarliestEqualEntryOnly) {
+    FolderList list({"a/", "b/", "a/", "c/"});
+    EXPECT_TRUE(list.RemoveFirst("a/"));
+    EXPECT_EQ(list.Entries(), QStringList({"b/", "a/", "c/"}));
+    list.Append("a/");
+    EXPECT_TRUE(list.RemoveFirst("a/"));
+    EXPECT_TRUE(list.RemoveFirst("a/"));
+    EXPECT_FALSE(list.RemoveFirst("a/"));
+    EXPECT_FALSE(list.RemoveFirst("A/"));
+    EXPECT_EQ(list.Entries(), QStringList({"b/", "c/"}));
+    EXPECT_EQ(list.Count(), 2);
+}
+
+// Real folder trees.
+
+QStringList ListReal(const QString& start, FolderAccess access = FolderAccess()) {
+    KeptReports reports;
+    FolderList list({start});
+    GetSubDirectories2016(list, true, reports, access);
+    EXPECT_TRUE(reports.messages.isEmpty()) << reports.messages.join("\n").toStdString();
+    return list.Entries();
+}
+
+TEST(GetSubDirectories2016OnDisk, BreadthFirstInTheFileSystemsOrder) {
+    Tree tree;
+    for (const char* folder : {"A/B/D", "A/C/E"}) {
+        tree.folder(folder);
+    }
+    tree.file("A/B/file.gif");
+    const QString a = tree.path("A/");
+    QStringList expected = {a};
+    const QStringList level1 = tree.readdirOrder("A");
+    ASSERT_EQ(level1.size(), 2);
+    for (const QString& name : level1) {
+        expected.append(a + name + "/");
+    }
+    for (const QString& name : level1) {
+        expected.append(a + name + "/" + (name == "B" ? "D/" : "E/"));
+    }
+    EXPECT_EQ(ListReal(a), expected);
+}
+
+TEST(GetSubDirectories2016OnDisk, StartFolderWithoutSubFolders) {
+    Tree tree;
+    tree.file("only.gif");
+    EXPECT_EQ(ListReal(tree.root() + "/"), QStringList({tree.root() + "/"}));
+}
+
+TEST(GetSubDirectories2016OnDisk, LinkedFoldersAreNotFollowedSoCyclesEnd) {
+    Tree tree;
+    tree.folder("A/B");
+    tree.folder("outside/inner");
+    tree.link("A/B/loop", tree.path("A"));
+    tree.link("A/away", tree.path("outside"));
+    EXPECT_EQ(ListReal(tree.path("A/")), QStringList({tree.path("A/"), tree.path("A/B/")}));
+}
+
+TEST(GetSubDirectories2016OnDisk, ControlCharacterNamesSkippedOtherScriptsKept) {
+    Tree tree;
+    tree.folder(QStringLiteral("bad\x01name/below"));
+    tree.folder(QStringLiteral("bad\x7fname"));
+    tree.folder(QStringLiteral("why?"));
+    tree.folder(QStringLiteral("Фото/日本"));
+    const QString top = tree.root() + "/";
+    EXPECT_EQ(ListReal(top), QStringList({top, top + QStringLiteral("Фото/"),
+                                          top + QStringLiteral("Фото/日本/")}));
+}
+
+TEST(GetSubDirectories2016OnDisk, FolderThatVanishesBeforeItIsReadIsLeftOut) {
+    // Deleting B while the listing lets events run gives the real "path not found" of a folder
+    // that cannot be read; this works also for the superuser, whom mode 000 does not stop.
+    Tree tree;
+    tree.folder("A/B/D");
+    tree.folder("A/C/E");
+    FolderAccess access;
+    bool removed = false;
+    access.doEvents = [&] {
+        if (!removed && QDir(tree.path("A/C")).exists()) {
+            removed = QDir(tree.path("A/B")).removeRecursively();
+        }
+    };
+    const QStringList listed = ListReal(tree.path("A/"), access);
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(listed, QStringList({tree.path("A/"), tree.path("A/C/"), tree.path("A/C/E/")}));
+}
+
+TEST(GetSubDirectories2016OnDisk, FolderWithoutPermissionIsRemoved) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "mode 000 does not stop the superuser; the vanishing-folder test and the "
+                        "injected denial cover this path";
+    }
+    Tree tree;
+    tree.folder("A/B/D");
+    tree.folder("A/C");
+    QFile::setPermissions(tree.path("A/B"), QFileDevice::Permissions());
+    const QStringList listed = ListReal(tree.path("A/"));
+    QFile::setPermissions(tree.path("A/B"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(listed, QStringList({tree.path("A/"), tree.path("A/C/")}));
+}
+
+// One folder's files.
+
+class GetFolderFilesTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"a.gif", "B.GIF", "c.txt", "noext", ".hidden.gif", "a.gifx"}) {
+            tree.file(name);
+        }
+        tree.folder("folder.gif");
+        tree.link("linked.gif", tree.path("a.gif"));
+        tree.link("dangling.gif", tree.path("missing"));
+        tree.link("dirlink.gif", tree.path("folder.gif"));
+    }
+
+    // The expected names in the order of the file system.
+    QStringList inReaddirOrder(const QStringList& names) const {
+        QStringList ordered;
+        for (const QString& name : tree.readdirOrder(".")) {
+            if (names.contains(name)) {
+                ordered.append(name);
+            }
+        }
+        return ordered;
+    }
+
+    Tree tree;
+};
+
+TEST_F(GetFolderFilesTest, MatchesWithoutRegardToCaseAndKeepsTheFileSystemsOrder) {
+    EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "*.GIF"),
+              inReaddirOrder({"a.gif", "B.GIF", ".hidden.gif", "linked.gif"}));
+    EXPECT_EQ(filelist::GetFolderFiles(tree.root() + "/", "*.gif"),
+              inReaddirOrder({"a.gif", "B.GIF", ".hidden.gif", "linked.gif"}));
+}
+
+TEST_F(GetFolderFilesTest, StarDotStarFindsEveryFileWithOrWithoutExtension) {
+    EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "*.*"),
+              inReaddirOrder(
+                  {"a.gif", "B.GIF", "c.txt", "noext", ".hidden.gif", "a.gifx", "linked.gif"}));
+    EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "noext"), QStringList({"noext"}));
+    EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "NO?XT"), QStringList({"noext"}));
+}
+
+TEST_F(GetFolderFilesTest, MissingFolderThrowsPathNotFound) {
+    try {
+        filelist::GetFolderFiles(tree.path("missing"), "*.*");
+        FAIL() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), platform::kPathNotFound);
+    }
+}
+
+TEST(IsExistingFile, FilesYesFoldersAndMissingPathsNo) {
+    Tree tree;
+    tree.file("plain.gif");
+    tree.file(".hidden");
+    tree.folder("folder");
+    tree.link("to-file", tree.path("plain.gif"));
+    tree.link("to-folder", tree.path("folder"));
+    tree.link("dangling", tree.path("nothing"));
+    EXPECT_TRUE(filelist::IsExistingFile(tree.path("plain.gif")));
+    EXPECT_TRUE(filelist::IsExistingFile(tree.path(".hidden")));
+    EXPECT_TRUE(filelist::IsExistingFile(tree.path("to-file")));
+    EXPECT_FALSE(filelist::IsExistingFile(tree.path("folder")));
+    EXPECT_FALSE(filelist::IsExistingFile(tree.path("folder/")));
+    EXPECT_FALSE(filelist::IsExistingFile(tree.path("to-folder")));
+    EXPECT_FALSE(filelist::IsExistingFile(tree.path("dangling")));
+    EXPECT_FALSE(filelist::IsExistingFile(tree.path("nothing")));
+    EXPECT_FALSE(filelist::IsExistingFile(QString()));
+}
+
+TEST(HasUnsupportedChars, OnlyControlCharactersAndTheQuestionMark) {
+    struct Case {
+        QString name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"holiday 2021", false},
+        {QStringLiteral("Фото 日本 Ä"), false},
+        {QString(QChar(0xA0)), false},  // first code after the C1 controls
+        {"why?", true},
+        {QStringLiteral("tab\there"), true},
+        {QString(QChar(31)), true},
+        {QString(QChar(127)), true},
+        {QString(QChar(0x85)), true},
+        {QString(QChar(159)), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(filelist::HasUnsupportedChars(c.name), c.expected) << c.name.toStdString();
+    }
+}
+
+TEST(BrowseForFolder, PassesTitleAndStartFolderAndReturnsTheAnswer) {
+    platform::ScriptedDialogs dialogs;
+    dialogs.folderAnswers.enqueue("/home/user/pictures");
+    EXPECT_EQ(filelist::BrowseForFolder(dialogs, "Please select folder:", "/home"),
+              "/home/user/pictures");
+    EXPECT_EQ(filelist::BrowseForFolder(dialogs, "Please select folder:", ""), "");
+    ASSERT_EQ(dialogs.folderRequests.size(), 2);
+    EXPECT_EQ(dialogs.folderRequests[0].first, "Please select folder:");
+    EXPECT_EQ(dialogs.folderRequests[0].second, "/home");
+}
+
+}  // namespace
