@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "app/sample_files.h"
@@ -179,6 +181,20 @@ TEST_F(SampleFilesTest, ClickReportsAFailureAsStep100) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(
         "store unreadable\r\nin Corvex2021/08/31.Form1.PushButton7_Click at line 100\r\r"));
     EXPECT_EQ(dialogs.messages[0].title, "Application Error");
+}
+
+TEST(SamplePictures, TravelBesideTheProgramAsGifsOfDifferentSizes) {
+    const QString folder = qEnvironmentVariable("BRINDLEMARK_TEST_BIN") + "/Samples";
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    EXPECT_GE(names.size(), 4);
+    EXPECT_LE(names.size(), 6);
+    QSet<QPair<int, int>> sizes;
+    for (const QString& name : names) {
+        QImage picture;
+        ASSERT_TRUE(picture.load(folder + "/" + name, "GIF")) << name.toStdString();
+        sizes.insert({picture.width(), picture.height()});
+    }
+    EXPECT_EQ(sizes.size(), names.size());
 }
 
 }  // namespace
