@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -175,7 +176,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         for (QWidget* b : pushButtons_) {
             if (b != nullptr && watched == b) {
                 hoverPointer(options::kPointerCustom);
-                return false;
+                // A button ignores moves without a pressed mouse button, which would then reach
+                // the window behind it and ask for the arrow.
+                return type == QEvent::MouseMove &&
+                       static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
             }
         }
         for (QWidget* f : frames_) {
