@@ -44,8 +44,8 @@ class Job {
           outputPath_(outputPath),
           vertical_(vertical),
           scratch_(platform::ScratchFolder()),
-          canvas_(host.Background(), vertical ? kHeightLimit : kWidthLimit, kHeightLimit),
-          background_(host.Background()) {}
+          background_(host.Background()),
+          canvas_(background_, vertical ? kHeightLimit : kWidthLimit, kHeightLimit) {}
 
     JoinResult Run();
 
@@ -65,8 +65,8 @@ class Job {
     const QString outputPath_;
     const bool vertical_;
     const QString scratch_;
-    Canvas canvas_;
     const QColor background_;
+    Canvas canvas_;
 
     QByteArray converterBytes_;
     OutputName output_;

@@ -5,7 +5,8 @@
 // per-user folder inside it ("TEMP", or the system temporary folder when "TEMP" is unset), named
 // "brindlemark-" + the user id. It is created with mode 0700 and, before every use, checked to be
 // a real folder (not a link) owned by the user and closed to everybody else, so that another user
-// can neither plant a converter in it nor redirect a copy through a link.
+// can neither plant a converter in it nor redirect a copy through a link. The converter file in it
+// is named "nconvert", without ".exe".
 
 #include <QString>
 

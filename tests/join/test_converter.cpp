@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "join/converter.h"
 #include "test_support.h"
@@ -74,6 +75,13 @@ TEST(Converter, RunAndWaitReturnsTheExitCodeAndKeepsQuotedPathsWhole) {
     EXPECT_EQ(join::RunAndWait("\"" + folder + "/nconvert\" -out bmp \"" + folder + "/gone.gif\""),
               1);
     EXPECT_EQ(join::RunAndWait("\"" + folder + "/nconvert\" -out"), 2);
+}
+
+TEST(Converter, RunAndWaitDeliversPendingEventsWhileItWaits) {
+    bool delivered = false;
+    QTimer::singleShot(0, [&] { delivered = true; });
+    EXPECT_EQ(join::RunAndWait("\"/bin/sleep\" 0.2", 0), 0);
+    EXPECT_TRUE(delivered);
 }
 
 TEST(Converter, RunAndWaitNeverGoesThroughAShell) {
