@@ -87,7 +87,7 @@ double RandomFraction() {
     return QRandomGenerator::global()->generateDouble();
 }
 
-void Form_Load(StartupWindow& window, const StartupContext& context) {
+void RunStartupSequence(StartupWindow& window, const StartupContext& context) {
     platform::ErrorReport report(context.errors, kLoadLocation);
     settings::SettingsStore& store = context.store;
     const QString& folder = context.programFolder;

@@ -75,7 +75,7 @@ double RandomFraction();
 
 // Runs the start-up steps 100 to 160 in order under the load handler's error report ("in
 // Corvex2021/08/31.Form1.Form_Load "); a failing step is reported and the next one runs.
-void Form_Load(StartupWindow& window, const StartupContext& context);
+void RunStartupSequence(StartupWindow& window, const StartupContext& context);
 
 // When the skin file exists beside the program (an ordinary file), paints the window and each
 // option button, check box, frame and label with the button-face colour. There is no skin

@@ -67,7 +67,7 @@ class StartupTest : public ::testing::Test {
         if (desktopFails) {
             context.desktopFolder = []() -> QString { return app::DesktopFolderFrom(QString()); };
         }
-        app::Form_Load(window, context);
+        app::RunStartupSequence(window, context);
     }
 
     QStringList keysWritten() const {
@@ -126,7 +126,7 @@ TEST_F(StartupTest, EmptySamplesFolderIsListedTwiceAndARecordIsKept) {
     touch(program + "/Samples/new.gif");
     app::StartupContext context{second, dialogs, errors, program, {}, [] { return 0.5; }};
     FakeWindow other;
-    app::Form_Load(other, context);
+    app::RunStartupSequence(other, context);
     EXPECT_EQ(app::UnscrambledRecord(second.Stored("Snapshot")), "/old/Samples/a.gif");
 }
 
@@ -195,7 +195,7 @@ TEST_F(StartupTest, ValueThatDoesNotConvertFailsItsStepOnly) {
         platform::DialogErrorSink errors(dialogs);
         options::OptionsPanel panel(window, fresh, dialogs, errors);
         testing_support::ConnectHandlers(window, panel);
-        app::Form_Load(window, {fresh, dialogs, errors, program, {}, [] { return 0.5; }});
+        app::RunStartupSequence(window, {fresh, dialogs, errors, program, {}, [] { return 0.5; }});
 
         ASSERT_EQ(dialogs.messages.size(), 1) << c.key << "=" << c.value;
         EXPECT_EQ(dialogs.messages[0].text,
