@@ -1,0 +1,125 @@
+#include "app/list_handlers.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/main_window.h"
+#include "filelist/add_folder.h"
+#include "filelist/drop.h"
+#include "platform/platform.h"
+
+namespace app {
+
+// The window's pointer as the file-list logic sees it.
+class ListHandlers::Pointer : public filelist::WindowPointer {
+  public:
+    explicit Pointer(Form1& form) : form_(form) {}
+    int MousePointer() const override { return form_.MousePointer(); }
+    void SetMousePointer(int pointer) override { form_.SetMousePointer(pointer); }
+
+  private:
+    Form1& form_;
+};
+
+ListHandlers::ListHandlers(Form1& form, settings::SettingsStore& settings,
+                           std::function<int()> cursorScreenY)
+    : QObject(&form), form_(form), settings_(settings), pointer_(std::make_unique<Pointer>(form)) {
+    if (!cursorScreenY) {
+        cursorScreenY = [] { return QCursor::pos().y(); };
+    }
+    drag_ = std::make_unique<filelist::ListDrag>(
+        form.List(), *pointer_, [this](int pointer) { setListPointer(pointer); },
+        std::move(cursorScreenY));
+
+    QTreeWidget* list = form.ListView1();
+    // Drops are handled here; the list never starts a drag of its own entries.
+    list->setDragEnabled(false);
+    list->setDragDropMode(QAbstractItemView::DropOnly);
+    list->setAcceptDrops(true);
+    list->viewport()->setAcceptDrops(true);
+    list->viewport()->setMouseTracking(true);
+    list->viewport()->installEventFilter(this);
+    // The list selects the pressed entry before it reports the press: that is the item click.
+    connect(list, &QTreeWidget::itemPressed, this, [this] { drag_->ItemClick(); });
+    connect(form.PushButton(4), &QPushButton::clicked, this, &ListHandlers::PushButton4_Click);
+}
+
+ListHandlers::~ListHandlers() = default;
+
+void ListHandlers::PushButton4_Click() {
+    filelist::AddAllFilesInFolder(form_.List(), settings_, form_.Dialogs(), form_.Errors(),
+                                  *pointer_);
+}
+
+void ListHandlers::setListPointer(int pointer) {
+    QWidget* viewport = form_.ListView1()->viewport();
+    if (pointer != filelist::kListPointerDrag) {
+        viewport->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    if (!dragCursor_) {
+        QImageReader reader(platform::ProgramFolder() + QStringLiteral("/drag.ico"));
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            dragCursor_ = QCursor(QPixmap::fromImage(image));
+        }
+    }
+    // Without a readable drag.ico the list still works, with the platform's move pointer.
+    viewport->setCursor(dragCursor_ ? *dragCursor_ : QCursor(Qt::DragMoveCursor));
+}
+
+int ListHandlers::hitTest(const QPoint& position) const {
+    QTreeWidget* list = form_.ListView1();
+    QTreeWidgetItem* item = list->itemAt(position);
+    return item != nullptr ? list->indexOfTopLevelItem(item) + 1 : 0;
+}
+
+bool ListHandlers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != form_.ListView1()->viewport()) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (filelist::DroppedPaths(*drag->mimeData()).isEmpty()) {
+                drag->ignore();  // no files: the no-drop pointer
+            } else {
+                drag->acceptProposedAction();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList paths = filelist::DroppedPaths(*drop->mimeData());
+            if (paths.isEmpty()) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            filelist::DropPaths(form_.List(), paths, form_.Errors());
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+            drag_->MouseDown();
+            return false;
+        case QEvent::MouseButtonRelease:
+            drag_->MouseUp();
+            return false;
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            drag_->MouseMove(hitTest(move->position().toPoint()));
+            // While a button is held the entries move here, not the list's own selection.
+            return drag_->ListButtonDown();
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace app

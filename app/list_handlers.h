@@ -1,0 +1,53 @@
+#pragma once
+// The file list's folder add, drop and in-list drag, connected to the main window's controls:
+// "Add All GIF File(s) In Folder" (PushButton4), files and folders dropped onto ListView1, and
+// dragging an entry to a new place with the mouse. The logic lives in filelist/; this only turns
+// Qt's events into its calls.
+
+#include <QCursor>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "filelist/list_drag.h"
+#include "filelist/window_pointer.h"
+#include "settings/settings_store.h"
+
+namespace app {
+
+class Form1;
+
+class ListHandlers : public QObject {
+    Q_OBJECT
+
+  public:
+    // `settings` must outlive the handlers. `cursorScreenY` answers the pointer's vertical screen
+    // position (QCursor::pos() unless replaced, e.g. by tests).
+    ListHandlers(Form1& form, settings::SettingsStore& settings,
+                 std::function<int()> cursorScreenY = {});
+    ~ListHandlers() override;
+
+    void PushButton4_Click();
+
+    // The list's drag state (for tests).
+    const filelist::ListDrag& Drag() const { return *drag_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    class Pointer;
+
+    void setListPointer(int pointer);
+    // The entry under `position` of the list's viewport, 0 for none.
+    int hitTest(const QPoint& position) const;
+
+    Form1& form_;
+    settings::SettingsStore& settings_;
+    std::unique_ptr<Pointer> pointer_;
+    std::unique_ptr<filelist::ListDrag> drag_;
+    std::optional<QCursor> dragCursor_;
+};
+
+}  // namespace app
