@@ -27,11 +27,15 @@ constexpr int kCsidlDesktop = 0;
                                  QStringLiteral("Invalid property value"));
 }
 
+// Reads `key` with the default of the key table.
+QString readWithDefault(settings::SettingsStore& store, const QString& key) {
+    return store.ReadSetting(key, settings::FindKey(key)->defaultText);
+}
+
 void restoreOption(platform::ErrorReport& report, int step, options::OptionControls& controls,
-                   settings::SettingsStore& store, int n, bool defaultValue) {
+                   settings::SettingsStore& store, int n) {
     report.step(step, [&] {
-        const QString text =
-            store.ReadSetting(QStringLiteral("Option%1").arg(n), defaultValue ? "1" : "0");
+        const QString text = readWithDefault(store, QStringLiteral("Option%1").arg(n));
         controls.SetOptionValue(n, settings::ToBoolean(text));
     });
 }
@@ -40,7 +44,7 @@ void restoreCheck(platform::ErrorReport& report, int step, options::OptionContro
                   settings::SettingsStore& store, int n) {
     report.step(step, [&] {
         const int value =
-            settings::ToInteger16(store.ReadSetting(QStringLiteral("Check%1").arg(n), "0"));
+            settings::ToInteger16(readWithDefault(store, QStringLiteral("Check%1").arg(n)));
         if (value != 0 && value != 1) {
             invalidPropertyValue();
         }
@@ -51,10 +55,10 @@ void restoreCheck(platform::ErrorReport& report, int step, options::OptionContro
 // Steps 132 to 160: every option control from its key, in the order of the key table.
 void restoreOptions(platform::ErrorReport& report, options::OptionControls& controls,
                     settings::SettingsStore& store, const std::function<QString()>& desktopFolder) {
-    restoreOption(report, 132, controls, store, 1, true);
-    restoreOption(report, 134, controls, store, 2, false);
-    restoreOption(report, 136, controls, store, 6, true);
-    restoreOption(report, 138, controls, store, 7, false);
+    restoreOption(report, 132, controls, store, 1);
+    restoreOption(report, 134, controls, store, 2);
+    restoreOption(report, 136, controls, store, 6);
+    restoreOption(report, 138, controls, store, 7);
     report.step(140, [&] {
         const QString current = QString::number(controls.SliderValue());
         const int value = settings::ToInteger32(store.ReadSetting(settings::kSlider2, current));
@@ -70,10 +74,10 @@ void restoreOptions(platform::ErrorReport& report, options::OptionControls& cont
     });
     restoreCheck(report, 144, controls, store, 1);
     restoreCheck(report, 146, controls, store, 2);
-    restoreOption(report, 148, controls, store, 21, true);
+    restoreOption(report, 148, controls, store, 21);
     int step = 150;
     for (int n = 22; n <= 27; ++n, step += 2) {
-        restoreOption(report, step, controls, store, n, false);
+        restoreOption(report, step, controls, store, n);
     }
 }
 
