@@ -7,7 +7,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QImageReader>
-#include <QMap>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -18,18 +17,10 @@
 
 #include "app/main_window.h"
 #include "platform/scripted_dialogs.h"
+#include "settings/memory_store.h"
 #include "tests/app/gui_test_environment.h"
 
 namespace {
-
-class MemorySettings : public settings::SettingsStore {
-  public:
-    QString ReadSetting(const QString& key, const QString& defaultValue) override {
-        return values.value(key, defaultValue);
-    }
-    void WriteSetting(const QString& key, const QString& value) override { values[key] = value; }
-    QMap<QString, QString> values;
-};
 
 class ListHandlersTest : public testing::Test {
   protected:
@@ -84,7 +75,7 @@ class ListHandlersTest : public testing::Test {
     }
 
     platform::ScriptedDialogs dialogs;
-    MemorySettings settings;
+    settings::MemoryStore settings;
     app::Form1 form{dialogs};
     int screenY = 330;
     app::ListHandlers handlers;
@@ -188,8 +179,8 @@ TEST_F(ListHandlersTest, FolderButtonAddsTheTreeUnderTheHourglass) {
     form.PushButton(4)->click();
     EXPECT_EQ(entries(),
               QStringList({temp.path() + "/pics/a.gif", temp.path() + "/pics/sub/b.GIF"}));
-    EXPECT_EQ(settings.values.value("Extension"), "gif");
-    EXPECT_EQ(settings.values.value("LastFolder"), temp.path() + "/pics");
+    EXPECT_EQ(settings.ReadSetting("Extension", ""), "gif");
+    EXPECT_EQ(settings.ReadSetting("LastFolder", ""), temp.path() + "/pics");
     EXPECT_EQ(form.MousePointer(), 0);
 }
 

@@ -4,14 +4,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
 
 #include "filelist/window_pointer.h"
 #include "platform/error_report.h"
-#include "settings/settings_store.h"
+#include "settings/memory_store.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -54,18 +54,15 @@ class Tree {
     QString root_;
 };
 
-class MemorySettings : public settings::SettingsStore {
+// The in-memory store, told to fail when one key is written.
+class MemorySettings : public settings::MemoryStore {
   public:
-    QString ReadSetting(const QString& key, const QString& defaultValue) override {
-        return values.value(key, defaultValue);
-    }
     void WriteSetting(const QString& key, const QString& value) override {
         if (key == failWritesOf) {
             throw std::runtime_error("store unwritable");
         }
-        values[key] = value;
+        MemoryStore::WriteSetting(key, value);
     }
-    QMap<QString, QString> values;
     QString failWritesOf;
 };
 

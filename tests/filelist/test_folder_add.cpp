@@ -49,7 +49,7 @@ QStringList InReaddirOrder(const Tree& tree, const QString& folder, const QStrin
 TEST(FolderAdd, AsksForTheExtensionWithTheStoredDefault) {
     FolderAddRun run;
     run.run();
-    run.settings.values["Extension"] = "png";
+    run.settings.WriteSetting("Extension", "png");
     run.run();
     ASSERT_EQ(run.dialogs.inputPrompts.size(), 2);
     EXPECT_EQ(run.dialogs.inputPrompts[0],
@@ -70,8 +70,8 @@ TEST(FolderAdd, GifAnswerAddsMatchingFilesBreadthFirstAndSkipsTildeNames) {
     QStringList expected = InReaddirOrder(tree, ".", {"a.gif", "b.GIF", ".hidden.gif"});
     expected.append(tree.path("sub/c.gif"));
     EXPECT_EQ(run.list.entries(), expected);
-    EXPECT_EQ(run.settings.values.value("Extension"), "GIF");
-    EXPECT_EQ(run.settings.values.value("LastFolder"), tree.root());
+    EXPECT_EQ(run.settings.ReadSetting("Extension", ""), "GIF");
+    EXPECT_EQ(run.settings.ReadSetting("LastFolder", ""), tree.root());
     EXPECT_EQ(run.dialogs.folderRequests.value(0).first, "Please select folder:");
     EXPECT_TRUE(run.reports.messages.isEmpty());
 }
@@ -80,7 +80,7 @@ TEST(FolderAdd, StarAnswerAddsEveryFileOfTheTree) {
     Tree tree;
     Fill(tree);
     FolderAddRun run;
-    run.settings.values["LastFolder"] = "/somewhere/else";
+    run.settings.WriteSetting("LastFolder", "/somewhere/else");
     run.dialogs.inputAnswers.enqueue("*");
     run.dialogs.folderAnswers.enqueue(tree.root());
     run.run();
@@ -89,7 +89,7 @@ TEST(FolderAdd, StarAnswerAddsEveryFileOfTheTree) {
         InReaddirOrder(tree, ".", {"a.gif", "b.GIF", "notes.txt", ".hidden.gif"});
     expected += InReaddirOrder(tree, "sub", {"c.gif", "d.txt"});
     EXPECT_EQ(run.list.entries(), expected);
-    EXPECT_EQ(run.settings.values.value("Extension"), "*");
+    EXPECT_EQ(run.settings.ReadSetting("Extension", ""), "*");
     EXPECT_EQ(run.dialogs.folderRequests.value(0).second, "/somewhere/else");
 
     // A second run appends everything again.
@@ -102,20 +102,20 @@ TEST(FolderAdd, StarAnswerAddsEveryFileOfTheTree) {
 TEST(FolderAdd, CancelAtEachStepAndWhatIsStored) {
     // Empty answer (or Cancel): nothing stored, no picker.
     FolderAddRun empty;
-    empty.settings.values["Extension"] = "png";
+    empty.settings.WriteSetting("Extension", "png");
     empty.run();
-    EXPECT_EQ(empty.settings.values.value("Extension"), "png");
+    EXPECT_EQ(empty.settings.ReadSetting("Extension", ""), "png");
     EXPECT_TRUE(empty.dialogs.folderRequests.isEmpty());
     EXPECT_TRUE(empty.pointer.history.isEmpty());
 
     // Cancelled picker: the answer is stored, LastFolder stays, nothing is added.
     FolderAddRun picker;
     picker.list.Append("kept");
-    picker.settings.values["LastFolder"] = "/old";
+    picker.settings.WriteSetting("LastFolder", "/old");
     picker.dialogs.inputAnswers.enqueue("txt");
     picker.run();
-    EXPECT_EQ(picker.settings.values.value("Extension"), "txt");
-    EXPECT_EQ(picker.settings.values.value("LastFolder"), "/old");
+    EXPECT_EQ(picker.settings.ReadSetting("Extension", ""), "txt");
+    EXPECT_EQ(picker.settings.ReadSetting("LastFolder", ""), "/old");
     EXPECT_EQ(picker.list.entries(), QStringList({"kept"}));
     EXPECT_TRUE(picker.pointer.history.isEmpty());
 }

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Benchmark of the folder add: generates a tree of 2,000 folders and 100,000 files (20,000 of them
+# *.gif) and compares listing + adding the matches with the program's code against
+# `find TREE -iname '*.gif'`, both timed in this run on a warm cache (best of three).
+#
+# usage: bench/folders/run.sh [BUILD_DIR]   (default build-bench; configured with BRINDLEMARK_BENCH)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build-bench}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLEMARK_BENCH=ON \
+    -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_GUI=OFF >/dev/null
+cmake --build "$build" --target folder_bench -j 2 >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tree="$work/tree"
+python3 "$root/bench/folders/make_tree.py" "$tree" 2000 100000 20000
+echo "tree: $(find "$tree" -type d | wc -l) folders, $(find "$tree" -type f | wc -l) files," \
+    "$(find "$tree" -type f -iname '*.gif' | wc -l) *.gif"
+
+best_find=""
+best_add=""
+for run in 1 2 3; do
+    start=$(date +%s%N)
+    find "$tree" -iname '*.gif' >/dev/null
+    ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    [ -z "$best_find" ] || [ "$ms" -lt "$best_find" ] && best_find=$ms
+    out=$(QT_QPA_PLATFORM=offscreen "$build/bin/folder_bench" "$tree")
+    add=$(echo "$out" | awk '/^add_ms/ {printf "%d", $2}')
+    [ -z "$best_add" ] || [ "$add" -lt "$best_add" ] && best_add=$add
+    echo "run $run: find ${ms} ms; $(echo "$out" | grep -v '^add_ms' | tr '\n' ';')"
+done
+echo "best: find ${best_find} ms, folder add ${best_add} ms"
+awk -v a="$best_add" -v f="$best_find" 'BEGIN {
+    r = a / (f > 0 ? f : 1); printf "ratio folder add / find: %.2f (limit 2.00)\n", r; exit (r <= 2.0 ? 0 : 1) }'
