@@ -2,8 +2,12 @@
 // Form1: the program's one window. It owns every control (named as in the rest of the program:
 // PushButton1..11, Option1/2/6/7/21..27, Check1/2, Frame1..5, Text1, Slider2, ListView1,
 // ProgressBar1), the window pointer that doubles as the busy flag, and the handlers of the list
-// commands, "Add GIF File(s)" and "Start Joining". Other handlers connect to the controls through
-// the accessors below.
+// commands, "Add GIF File(s)" and "Start Joining".
+//
+// Other handlers connect to the controls through the accessors below (in connectHandlers()):
+// PushButton4, 7, 8, 9, 10 and 11, the option buttons, check boxes, Slider2 and Text1, and the
+// list's drag and drop. Form_Load() is the start-up sequence; the folder add uses the window as its
+// filelist::WindowPointer.
 
 #include <QCursor>
 #include <QWidget>
@@ -11,6 +15,7 @@
 #include <optional>
 
 #include "filelist/list_control.h"
+#include "filelist/window_pointer.h"
 #include "options/start_joining.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
@@ -26,7 +31,7 @@ class QTreeWidget;
 
 namespace app {
 
-class Form1 : public QWidget {
+class Form1 : public QWidget, public filelist::WindowPointer {
     Q_OBJECT
     // 0 default arrow, 11 hourglass (a long task runs), 99 the custom hand pointer.
     Q_PROPERTY(int MousePointer READ MousePointer WRITE SetMousePointer)
@@ -48,8 +53,8 @@ class Form1 : public QWidget {
     void LoadCustomPointer(const QString& path);
     bool HasCustomPointer() const { return customPointer_.has_value(); }
 
-    int MousePointer() const { return mousePointer_; }
-    void SetMousePointer(int pointer);
+    int MousePointer() const override { return mousePointer_; }
+    void SetMousePointer(int pointer) override;
     // The hourglass shows: a join or a folder add runs.
     bool Busy() const { return mousePointer_ == options::kPointerBusy; }
     // True while Start Joining runs.
