@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -79,33 +80,48 @@ void DrawStretched(QImage& canvas, const QImage& picture) {
                                      Qt::SmoothTransformation));
 }
 
-void Canvas::Resize(int width, int height) {
-    if (width > storage_.width() || height > storage_.height()) {
-        QImage grown(Grown(storage_.width(), width, widthLimit_),
-                     Grown(storage_.height(), height, heightLimit_), QImage::Format_RGB32);
-        if (grown.isNull()) {
-            throw std::bad_alloc();
-        }
-        grown.fill(background_);
-        const int rows = std::min(height_, storage_.height());
-        const int bytes = std::min(width_, storage_.width()) * 4;
-        for (int y = 0; y < rows; ++y) {
-            std::memcpy(grown.scanLine(y), storage_.constScanLine(y), size_t(bytes));
-        }
-        storage_ = std::move(grown);
+Canvas::~Canvas() {
+    std::free(data_);
+}
+
+void Canvas::Grow(int capacityWidth, int capacityHeight) {
+    const size_t bytes = size_t(capacityWidth) * size_t(capacityHeight) * sizeof(QRgb);
+    auto* grown = static_cast<QRgb*>(std::realloc(data_, bytes));
+    if (grown == nullptr) {
+        throw std::bad_alloc();
     }
-    // Area given up by a shrink must show the background when the canvas grows again.
+    data_ = grown;
+    const int oldWidth = capacityWidth_;
+    const int oldHeight = capacityHeight_;
+    capacityWidth_ = capacityWidth;
+    capacityHeight_ = capacityHeight;
+    if (capacityWidth != oldWidth) {
+        // Rows move to the wider stride from the last to the first, so none is overwritten
+        // before it has moved.
+        for (int y = oldHeight - 1; y >= 0; --y) {
+            QRgb* line = Line(y);
+            std::memmove(line, grown + qsizetype(y) * oldWidth, size_t(oldWidth) * sizeof(QRgb));
+            std::fill(line + oldWidth, line + capacityWidth, background_);
+        }
+    }
+    for (int y = oldHeight; y < capacityHeight; ++y) {
+        std::fill(Line(y), Line(y) + capacityWidth, background_);
+    }
+}
+
+void Canvas::Resize(int width, int height) {
+    if (width > capacityWidth_ || height > capacityHeight_) {
+        Grow(Grown(capacityWidth_, width, widthLimit_),
+             Grown(capacityHeight_, height, heightLimit_));
+    }
+    // Everything outside the set size shows the background, so a later growth reveals only that.
     if (width < width_) {
         for (int y = 0; y < height_; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(storage_.scanLine(y));
-            std::fill(line + width, line + width_, background_.rgb());
+            std::fill(Line(y) + width, Line(y) + width_, background_);
         }
     }
-    if (height < height_) {
-        for (int y = height; y < height_; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(storage_.scanLine(y));
-            std::fill(line, line + width_, background_.rgb());
-        }
+    for (int y = height; y < height_; ++y) {
+        std::fill(Line(y), Line(y) + width_, background_);
     }
     width_ = width;
     height_ = height;
@@ -115,15 +131,16 @@ void Canvas::Draw(const QImage& picture, int x, int y) {
     if (picture.isNull() || width_ == 0 || height_ == 0) {
         return;
     }
-    QPainter painter(&storage_);
-    painter.setClipRect(0, 0, width_, height_);
+    QImage storage(reinterpret_cast<uchar*>(data_), width_, height_,
+                   qsizetype(capacityWidth_) * sizeof(QRgb), QImage::Format_RGB32);
+    QPainter painter(&storage);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(x, y, picture);
 }
 
 void Canvas::Clear(int width, int height) {
-    if (!storage_.isNull()) {
-        storage_.fill(background_);
+    for (int y = 0; y < height_; ++y) {
+        std::fill(Line(y), Line(y) + width_, background_);
     }
     width_ = 0;
     height_ = 0;
@@ -134,12 +151,15 @@ QImage Canvas::View() const {
     if (width_ == 0 || height_ == 0) {
         return QImage();
     }
-    return QImage(storage_.constBits(), width_, height_, storage_.bytesPerLine(),
-                  storage_.format());
+    return QImage(reinterpret_cast<const uchar*>(data_), width_, height_,
+                  qsizetype(capacityWidth_) * sizeof(QRgb), QImage::Format_RGB32);
 }
 
 void Canvas::Release() {
-    storage_ = QImage();
+    std::free(data_);
+    data_ = nullptr;
+    capacityWidth_ = 0;
+    capacityHeight_ = 0;
     width_ = 0;
     height_ = 0;
 }

@@ -27,17 +27,22 @@ QImage BlankPicture(int width, int height, const QColor& background);
 void DrawStretched(QImage& canvas, const QImage& picture);
 
 // The composite: a picture of a set size showing the background wherever nothing is drawn. Its
-// storage grows geometrically, so enlarging it a little at a time costs linear time overall.
+// storage grows geometrically and in place, so enlarging it a little at a time costs linear time
+// overall and never holds two copies of the composite.
 class Canvas {
   public:
     // The storage never grows beyond `widthLimit` x `heightLimit` unless a size asks for more.
     Canvas(QColor background, int widthLimit, int heightLimit)
-        : background_(background), widthLimit_(widthLimit), heightLimit_(heightLimit) {}
+        : background_(background.rgb()), widthLimit_(widthLimit), heightLimit_(heightLimit) {}
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
 
     // Sets the size; what is drawn inside the new size stays, new area shows the background.
+    // Throws std::bad_alloc when the storage cannot grow.
     void Resize(int width, int height);
 
     // Draws `picture` at its own size with its top left corner at (x, y); transparent pixels show
@@ -54,10 +59,15 @@ class Canvas {
     void Release();
 
   private:
-    QColor background_;
+    void Grow(int capacityWidth, int capacityHeight);
+    QRgb* Line(int y) const { return data_ + qsizetype(y) * capacityWidth_; }
+
+    QRgb background_;
     int widthLimit_;
     int heightLimit_;
-    QImage storage_;
+    QRgb* data_ = nullptr;
+    int capacityWidth_ = 0;
+    int capacityHeight_ = 0;
     int width_ = 0;
     int height_ = 0;
 };
