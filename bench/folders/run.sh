@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLEMARK_BENCH=ON \
-    -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_GUI=OFF >/dev/null
+    -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_GUI=ON >/dev/null
 cmake --build "$build" --target folder_bench -j 2 >/dev/null
 
 work=$(mktemp -d)
