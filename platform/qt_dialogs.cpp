@@ -66,15 +66,18 @@ QString QtDialogs::browseForFolder(const QString& title, const QString& startFol
     return folder;
 }
 
-bool QtDialogs::shellOpen(const QString& target) {
+QUrl ShellOpenUrl(const QString& target) {
     QString unquoted = target.trimmed();
     if (unquoted.size() >= 2 && unquoted.startsWith(QLatin1Char('"')) &&
         unquoted.endsWith(QLatin1Char('"'))) {
         unquoted = unquoted.mid(1, unquoted.size() - 2);
     }
-    const QUrl url =
-        unquoted.contains(QStringLiteral("://")) ? QUrl(unquoted) : QUrl::fromLocalFile(unquoted);
-    return QDesktopServices::openUrl(url);
+    return unquoted.contains(QStringLiteral("://")) ? QUrl(unquoted)
+                                                    : QUrl::fromLocalFile(unquoted);
+}
+
+bool QtDialogs::shellOpen(const QString& target) {
+    return QDesktopServices::openUrl(ShellOpenUrl(target));
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // Dialogs shown with Qt Widgets: message boxes, the input box, the file and folder pickers, and
 // opening web addresses or folders through the desktop.
 
+#include <QUrl>
+
 #include "platform/dialogs.h"
 
 class QWidget;
@@ -27,5 +29,9 @@ class QtDialogs : public Dialogs {
 
 // The program's texts break lines with CR LF or a lone CR; Qt shows only LF as a break.
 QString DisplayText(const QString& text);
+
+// What shellOpen hands to the desktop: a web address as it is, anything else as a local file or
+// folder; surrounding double quotes are dropped.
+QUrl ShellOpenUrl(const QString& target);
 
 }  // namespace platform

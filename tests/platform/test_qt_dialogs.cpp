@@ -4,8 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -121,6 +125,72 @@ TEST_F(QtDialogsTest, InputBoxGivesTheAnswerOrNothingOnCancel) {
 
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(dialogs.inputBox(QStringLiteral("Extension?"), QStringLiteral("*.gif")), QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellOpenUrl, WebAddressesStayFoldersBecomeFileUrlsQuotesGo) {
+    EXPECT_EQ(platform::ShellOpenUrl("\"https://en.wikipedia.org/wiki/Dither\""),
+              QUrl("https://en.wikipedia.org/wiki/Dither"));
+    EXPECT_EQ(platform::ShellOpenUrl("https://en.wikipedia.org/wiki/GIF#Interlacing").fragment(),
+              QStringLiteral("Interlacing"));
+    EXPECT_EQ(platform::ShellOpenUrl("/home/u/Pictures/"), QUrl("file:///home/u/Pictures/"));
+    EXPECT_EQ(platform::ShellOpenUrl("\"/home/u/My Pictures\""),
+              QUrl::fromLocalFile("/home/u/My Pictures"));
+}
+
+TEST_F(QtDialogsTest, OpenFilesShowsTitleAndFilterAndReturnsTheChosenFilesInOrder) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.gif", "b.gif", "c.txt"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString title;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    whenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile("\"b.gif\" \"a.gif\"");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const platform::OpenFilesResult result =
+        dialogs.openFiles({QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+                           QStringLiteral("GIF Files (*.gif)")});
+    EXPECT_EQ(title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
+    EXPECT_EQ(filters, QStringList{"GIF Files (*.gif)"});
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(result.paths, QStringList({dir.filePath("b.gif"), dir.filePath("a.gif")}));
+
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_TRUE(dialogs.openFiles({"t", "GIF Files (*.gif)"}).paths.isEmpty());
+}
+
+TEST_F(QtDialogsTest, FolderPickerStartsAtTheGivenFolderAndGivesNoTrailingSeparator) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Pictures"));
+    QString startedAt;
+    whenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        startedAt = dialog->directory().absolutePath();
+        dialog->setDirectory(dir.filePath("Pictures"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const QString chosen =
+        dialogs.browseForFolder(QStringLiteral("Please select folder:"), dir.path());
+    EXPECT_EQ(startedAt, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(chosen, dir.filePath("Pictures"));
+
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(dialogs.browseForFolder(QStringLiteral("Please select folder:"), dir.path()),
+              QString());
 }
 
 }  // namespace
