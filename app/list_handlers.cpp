@@ -15,26 +15,14 @@
 
 namespace app {
 
-// The window's pointer as the file-list logic sees it.
-class ListHandlers::Pointer : public filelist::WindowPointer {
-  public:
-    explicit Pointer(Form1& form) : form_(form) {}
-    int MousePointer() const override { return form_.MousePointer(); }
-    void SetMousePointer(int pointer) override { form_.SetMousePointer(pointer); }
-
-  private:
-    Form1& form_;
-};
-
-ListHandlers::ListHandlers(Form1& form, settings::SettingsStore& settings,
-                           std::function<int()> cursorScreenY)
-    : QObject(&form), form_(form), settings_(settings), pointer_(std::make_unique<Pointer>(form)) {
-    if (!cursorScreenY) {
-        cursorScreenY = [] { return QCursor::pos().y(); };
-    }
+ListHandlers::ListHandlers(Form1& form, std::function<settings::SettingsStore&()> settings)
+    : QObject(&form),
+      form_(form),
+      settings_(std::move(settings)),
+      cursorScreenY_([] { return QCursor::pos().y(); }) {
     drag_ = std::make_unique<filelist::ListDrag>(
-        form.List(), *pointer_, [this](int pointer) { setListPointer(pointer); },
-        std::move(cursorScreenY));
+        form.List(), form, [this](int pointer) { setListPointer(pointer); },
+        [this] { return cursorScreenY_(); });
 
     QTreeWidget* list = form.ListView1();
     // Drops are handled here; the list never starts a drag of its own entries.
@@ -52,8 +40,12 @@ ListHandlers::ListHandlers(Form1& form, settings::SettingsStore& settings,
 ListHandlers::~ListHandlers() = default;
 
 void ListHandlers::PushButton4_Click() {
-    filelist::AddAllFilesInFolder(form_.List(), settings_, form_.Dialogs(), form_.Errors(),
-                                  *pointer_);
+    filelist::AddAllFilesInFolder(form_.List(), settings_(), form_.Dialogs(), form_.Errors(),
+                                  form_);
+}
+
+void ListHandlers::SetCursorScreenY(std::function<int()> cursorScreenY) {
+    cursorScreenY_ = std::move(cursorScreenY);
 }
 
 void ListHandlers::setListPointer(int pointer) {

@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "filelist/list_drag.h"
-#include "filelist/window_pointer.h"
 #include "settings/settings_store.h"
 
 namespace app {
@@ -22,13 +21,14 @@ class ListHandlers : public QObject {
     Q_OBJECT
 
   public:
-    // `settings` must outlive the handlers. `cursorScreenY` answers the pointer's vertical screen
-    // position (QCursor::pos() unless replaced, e.g. by tests).
-    ListHandlers(Form1& form, settings::SettingsStore& settings,
-                 std::function<int()> cursorScreenY = {});
+    // `settings` answers the window's settings store at the moment the folder add needs it.
+    ListHandlers(Form1& form, std::function<settings::SettingsStore&()> settings);
     ~ListHandlers() override;
 
     void PushButton4_Click();
+
+    // Replaces the source of the pointer's vertical screen position (QCursor::pos()), for tests.
+    void SetCursorScreenY(std::function<int()> cursorScreenY);
 
     // The list's drag state (for tests).
     const filelist::ListDrag& Drag() const { return *drag_; }
@@ -37,15 +37,13 @@ class ListHandlers : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    class Pointer;
-
     void setListPointer(int pointer);
     // The entry under `position` of the list's viewport, 0 for none.
     int hitTest(const QPoint& position) const;
 
     Form1& form_;
-    settings::SettingsStore& settings_;
-    std::unique_ptr<Pointer> pointer_;
+    std::function<settings::SettingsStore&()> settings_;
+    std::function<int()> cursorScreenY_;
     std::unique_ptr<filelist::ListDrag> drag_;
     std::optional<QCursor> dragCursor_;
 };

@@ -24,7 +24,8 @@ namespace {
 
 class ListHandlersTest : public testing::Test {
   protected:
-    ListHandlersTest() : handlers(form, settings, [this] { return screenY; }) {
+    ListHandlersTest() : handlers(form, [this]() -> settings::SettingsStore& { return settings; }) {
+        handlers.SetCursorScreenY([this] { return screenY; });
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
