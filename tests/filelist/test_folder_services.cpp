@@ -255,9 +255,15 @@ TEST(GetSubDirectories2016OnDisk, FolderThatVanishesBeforeItIsReadIsLeftOut) {
     tree.folder("A/B/D");
     tree.folder("A/C/E");
     FolderAccess access;
+    bool examined = false;
     bool removed = false;
+    access.getAttr = [&](const QString& path) {
+        examined = examined || path == tree.path("A/B/");
+        return platform::GetAttr(path);
+    };
+    // B is removed just after the listing has examined it and before it reads B's sub-folders.
     access.doEvents = [&] {
-        if (!removed && QDir(tree.path("A/C")).exists()) {
+        if (examined && !removed) {
             removed = QDir(tree.path("A/B")).removeRecursively();
         }
     };
