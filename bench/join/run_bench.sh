@@ -45,7 +45,7 @@ corpus() {
     mkdir -p "$dir"
     python3 "$here/make_corpus.py" "$dir" "$2" "$3" "$4"
     for bmp in "$dir"/*.bmp; do
-        "$nconvert" -out gif "$bmp" >/dev/null
+        "$nconvert" -out gif "$bmp" >/dev/null 2>&1
         rm "$bmp"
     done
 }
