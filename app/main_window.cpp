@@ -16,8 +16,10 @@
 #include <cstdlib>
 
 #include "app/list_view_control.h"
+#include "app/startup_adapter.h"
 #include "filelist/file_list.h"
 #include "join/join_job.h"
+#include "options/options_panel.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 
@@ -77,6 +79,7 @@ Form1::Form1(platform::Dialogs& dialogs, QWidget* parent)
     setFixedSize(kClientWidth, kClientHeight);
     setTabOrder();
     connectHandlers();
+    connectOptionHandlers();
 }
 
 Form1::~Form1() = default;

@@ -19,6 +19,7 @@
 #include "options/start_joining.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
+#include "settings/settings_store.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -28,6 +29,10 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTreeWidget;
+
+namespace options {
+class OptionsPanel;
+}
 
 namespace app {
 
@@ -76,6 +81,13 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Shows standard error reports in a message box.
     platform::ErrorSink& Errors() const { return *errors_; }
 
+    // The settings store the option controls mirror and the start-up restores from. Until one is
+    // set, an in-memory store that nothing keeps; the program sets the user's store.
+    void SetSettingsStore(settings::SettingsStore& store);
+    settings::SettingsStore& Store() const { return *store_; }
+    // The option controls' handlers, "...", "?" and "Help".
+    options::OptionsPanel& Panel() const { return *panel_; }
+
     // The job that Start Joining runs (join::JoinImages unless replaced).
     void SetJoinFunction(options::JoinFunction join) { join_ = std::move(join); }
 
@@ -87,6 +99,8 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     void PushButton6_Click();
     void ListView1_DblClick();
     void ListView1_KeyDown(int key);
+    // "Load Sample/Example Files".
+    void PushButton7_Click();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,10 +110,13 @@ class Form1 : public QWidget, public filelist::WindowPointer {
 
   private:
     class JoinHostAdapter;
+    class StartupAdapter;
 
     void createControls();
     void setTabOrder();
     void connectHandlers();
+    // The option controls, PushButton7 to PushButton11 and the settings store (form1_options.cpp).
+    void connectOptionHandlers();
     // Hover feedback: buttons ask for the hand, frames and the background for the arrow; neither
     // replaces the hourglass.
     void hoverPointer(int pointer);
@@ -122,6 +139,11 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     int mousePointer_ = options::kPointerDefault;
     std::optional<QCursor> customPointer_;
     bool joining_ = false;
+
+    std::unique_ptr<settings::SettingsStore> memoryStore_;
+    settings::SettingsStore* store_ = nullptr;
+    std::unique_ptr<StartupAdapter> startup_;
+    std::unique_ptr<options::OptionsPanel> panel_;
 };
 
 }  // namespace app
