@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/convert_error.h"
+#include "converter/palette_search.h"
 
 namespace converter {
 namespace {
@@ -86,6 +87,7 @@ struct LiqDeleter {
     void operator()(liq_attr* p) const { liq_attr_destroy(p); }
     void operator()(liq_image* p) const { liq_image_destroy(p); }
     void operator()(liq_result* p) const { liq_result_destroy(p); }
+    void operator()(liq_histogram* p) const { liq_histogram_destroy(p); }
 };
 template <typename T>
 using LiqPtr = std::unique_ptr<T, LiqDeleter>;
@@ -116,7 +118,114 @@ void FillTransparent(Image& image, std::vector<std::uint8_t>& mask) {
     }
 }
 
-void QuantizeWithLiq(Image& image, int colours, bool dither, bool transparency, IndexedImage& out) {
+// Colours of the opaque pixels counted in bins of `bits` bits a channel, with each bin's mean.
+struct Histogram {
+    std::vector<liq_histogram_entry> entries;  // mean colour and pixel count of each used bin
+};
+
+Histogram BuildHistogram(const Image& image, const std::vector<std::uint8_t>& mask, int bits,
+                         int step) {
+    const int shift = 8 - bits;
+    const std::size_t bins = std::size_t{1} << (3 * bits);
+    std::vector<std::uint32_t> count(bins, 0);
+    std::vector<std::array<std::uint64_t, 3>> sum(bins, {0, 0, 0});
+    const Rgba* p = image.Pixels();
+    const std::size_t n = image.PixelCount();
+    for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(step)) {
+        if (!mask.empty() && mask[i]) {
+            continue;
+        }
+        const Rgba c = p[i];
+        const std::size_t bin = (std::size_t{c.r} >> shift) << (2 * bits) |
+                                (std::size_t{c.g} >> shift) << bits | (std::size_t{c.b} >> shift);
+        ++count[bin];
+        sum[bin][0] += c.r;
+        sum[bin][1] += c.g;
+        sum[bin][2] += c.b;
+    }
+    Histogram h;
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+        if (count[bin] == 0) {
+            continue;
+        }
+        const std::uint64_t c = count[bin];
+        auto mean = [&](int ch) {
+            return static_cast<unsigned char>((sum[bin][static_cast<std::size_t>(ch)] + c / 2) / c);
+        };
+        h.entries.push_back(liq_histogram_entry{liq_color{mean(0), mean(1), mean(2), 255},
+                                                static_cast<unsigned>(c)});
+    }
+    return h;
+}
+
+// Lloyd's k-means over the histogram: each entry goes to its nearest palette colour, and each
+// palette colour moves to the weighted mean of its entries. This lowers the squared error in
+// R, G, B, which is what a reduced picture is judged by.
+void Refine(const Histogram& h, std::vector<Rgba>& palette, int iterations) {
+    for (int it = 0; it < iterations; ++it) {
+        PaletteSearch search(palette);
+        std::vector<std::array<double, 4>> acc(palette.size(), {0, 0, 0, 0});
+        for (std::size_t i = 0; i < h.entries.size(); ++i) {
+            const liq_color& c = h.entries[i].color;
+            const int guess = search.Nearest(c.r, c.g, c.b);
+            const double w = h.entries[i].count;
+            auto& a = acc[static_cast<std::size_t>(guess)];
+            a[0] += w * c.r;
+            a[1] += w * c.g;
+            a[2] += w * c.b;
+            a[3] += w;
+        }
+        for (std::size_t k = 0; k < palette.size(); ++k) {
+            if (acc[k][3] > 0) {
+                auto mean = [&](int ch) {
+                    return static_cast<std::uint8_t>(
+                        acc[k][static_cast<std::size_t>(ch)] / acc[k][3] + 0.5);
+                };
+                palette[k] = Rgba{mean(0), mean(1), mean(2), 255};
+            }
+        }
+    }
+}
+
+// Maps each pixel to its nearest palette entry (a run of one colour is looked up once), then
+// moves every entry to the mean of the pixels mapped to it: with the mapping fixed, that is the
+// colour of least squared error.
+void RemapNearest(const Image& image, std::vector<Rgba>& palette, IndexedImage& out) {
+    PaletteSearch search(palette);
+    std::vector<std::array<std::uint64_t, 4>> sums(palette.size(), {0, 0, 0, 0});
+    const Rgba* p = image.Pixels();
+    const std::size_t n = image.PixelCount();
+    std::uint32_t lastKey = 0xFFFFFFFFu;
+    std::uint8_t last = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Rgba c = p[i];
+        const std::uint32_t key = Key(c);
+        if (key != lastKey) {
+            last = static_cast<std::uint8_t>(search.Nearest(c.r, c.g, c.b));
+            lastKey = key;
+        }
+        out.indices[i] = last;
+        auto& s = sums[last];
+        s[0] += c.r;
+        s[1] += c.g;
+        s[2] += c.b;
+        ++s[3];
+    }
+    for (std::size_t k = 0; k < palette.size(); ++k) {
+        const auto& s = sums[k];
+        if (s[3] > 0) {
+            auto mean = [&](int ch) {
+                return static_cast<std::uint8_t>((s[static_cast<std::size_t>(ch)] + s[3] / 2) /
+                                                 s[3]);
+            };
+            palette[k] = Rgba{mean(0), mean(1), mean(2), 255};
+        }
+    }
+}
+
+void QuantizeWithLiq(Image& image, int colours, const QuantizeOptions& options, bool transparency,
+                     IndexedImage& out) {
+    const QuantizeTuning& tuning = options.tuning;
     std::vector<std::uint8_t> mask;
     if (transparency) {
         FillTransparent(image, mask);
@@ -131,34 +240,86 @@ void QuantizeWithLiq(Image& image, int colours, bool dither, bool transparency, 
         throw ConvertError("colour reduction failed (out of memory)");
     }
     Check(liq_set_max_colors(attr.get(), colours), "colour count");
-    LiqPtr<liq_image> liqImage(liq_image_create_rgba(attr.get(), image.Pixels(),
-                                                     static_cast<int>(image.Width()),
-                                                     static_cast<int>(image.Height()), 0));
-    if (!liqImage) {
-        throw ConvertError("colour reduction failed (image)");
-    }
-    if (transparency) {
-        // Filled-in pixels carry no weight in the palette.
-        std::vector<unsigned char> importance(mask.size());
-        for (std::size_t i = 0; i < mask.size(); ++i) {
-            importance[i] = mask[i] ? 0 : 255;
+    Check(liq_set_speed(attr.get(), tuning.speed), "speed");
+    const int width = static_cast<int>(image.Width());
+    const int height = static_cast<int>(image.Height());
+
+    // 1. A first palette from libimagequant, built from the histogram of the opaque pixels.
+    Histogram histogram;
+    std::vector<Rgba> palette;
+    LiqPtr<liq_image> whole;  // must outlive the histogram's quantization
+    {
+        LiqPtr<liq_histogram> hist(liq_histogram_create(attr.get()));
+        if (!hist) {
+            throw ConvertError("colour reduction failed (out of memory)");
         }
-        Check(liq_image_set_importance_map(liqImage.get(), importance.data(), importance.size(),
-                                           LIQ_COPY_PIXELS),
-              "importance map");
+        if (tuning.histogramBits > 0) {
+            histogram = BuildHistogram(image, mask, tuning.histogramBits, tuning.sampleStep);
+            Check(
+                liq_histogram_add_colors(hist.get(), attr.get(), histogram.entries.data(),
+                                         static_cast<int>(histogram.entries.size()), tuning.gamma),
+                "histogram");
+        } else {
+            whole.reset(
+                liq_image_create_rgba(attr.get(), image.Pixels(), width, height, tuning.gamma));
+            if (!whole) {
+                throw ConvertError("colour reduction failed (image)");
+            }
+            Check(liq_histogram_add_image(hist.get(), attr.get(), whole.get()), "histogram");
+        }
+        liq_result* raw = nullptr;
+        Check(liq_histogram_quantize(hist.get(), attr.get(), &raw), "palette");
+        LiqPtr<liq_result> result(raw);
+        const liq_palette* found = liq_get_palette(result.get());
+        for (unsigned i = 0; i < found->count; ++i) {
+            const liq_color& c = found->entries[i];
+            palette.push_back(Rgba{c.r, c.g, c.b, 255});
+        }
     }
-    liq_result* raw = nullptr;
-    Check(liq_image_quantize(liqImage.get(), attr.get(), &raw), "palette");
-    LiqPtr<liq_result> result(raw);
-    Check(liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f), "dithering");
-    Check(liq_write_remapped_image(result.get(), liqImage.get(), out.indices.data(),
-                                   out.indices.size()),
-          "remapping");
-    const liq_palette* palette = liq_get_palette(result.get());
-    out.palette.clear();
-    for (unsigned i = 0; i < palette->count; ++i) {
-        const liq_color& c = palette->entries[i];
-        out.palette.push_back(Rgba{c.r, c.g, c.b, 255});
+    // 2. Refinement for the least squared error.
+    if (tuning.refineIterations > 0 && !histogram.entries.empty()) {
+        Refine(histogram, palette, tuning.refineIterations);
+    }
+    // 3. The pixels mapped to the palette.
+    if (!options.dither && tuning.ownRemap) {
+        RemapNearest(image, palette, out);
+        out.palette = palette;
+    } else {
+        // libimagequant dithers with a palette of its own finding; fixed colours make it ours.
+        LiqPtr<liq_attr> fixedAttr(liq_attr_create());
+        Check(liq_set_max_colors(fixedAttr.get(), static_cast<int>(palette.size())),
+              "colour count");
+        Check(liq_set_speed(fixedAttr.get(), tuning.ditherSpeed), "speed");
+        LiqPtr<liq_histogram> fixed(liq_histogram_create(fixedAttr.get()));
+        if (!histogram.entries.empty()) {  // it refuses a histogram of fixed colours alone
+            Check(
+                liq_histogram_add_colors(fixed.get(), fixedAttr.get(), histogram.entries.data(),
+                                         static_cast<int>(histogram.entries.size()), tuning.gamma),
+                "histogram");
+        }
+        for (const Rgba& c : palette) {
+            Check(liq_histogram_add_fixed_color(fixed.get(), liq_color{c.r, c.g, c.b, 255},
+                                                tuning.gamma),
+                  "palette");
+        }
+        liq_result* raw = nullptr;
+        Check(liq_histogram_quantize(fixed.get(), fixedAttr.get(), &raw), "palette");
+        LiqPtr<liq_result> result(raw);
+        LiqPtr<liq_image> liqImage(
+            liq_image_create_rgba(fixedAttr.get(), image.Pixels(), width, height, tuning.gamma));
+        if (!liqImage) {
+            throw ConvertError("colour reduction failed (image)");
+        }
+        Check(liq_set_dithering_level(result.get(), options.dither ? 1.0f : 0.0f), "dithering");
+        Check(liq_write_remapped_image(result.get(), liqImage.get(), out.indices.data(),
+                                       out.indices.size()),
+              "remapping");
+        const liq_palette* used = liq_get_palette(result.get());
+        out.palette.clear();
+        for (unsigned i = 0; i < used->count; ++i) {
+            const liq_color& c = used->entries[i];
+            out.palette.push_back(Rgba{c.r, c.g, c.b, 255});
+        }
     }
     if (transparency) {
         const auto index = static_cast<std::uint8_t>(out.palette.size());
@@ -184,7 +345,7 @@ IndexedImage Quantize(Image& image, const QuantizeOptions& options) {
     // One entry is kept for the transparent pixels.
     const int colours = options.maxColors - (transparency ? 1 : 0);
     if (!MapExactly(image, colours, out)) {
-        QuantizeWithLiq(image, colours, options.dither, transparency, out);
+        QuantizeWithLiq(image, colours, options, transparency, out);
     }
     if (transparency) {
         out.transparentIndex = static_cast<int>(out.palette.size());

@@ -27,7 +27,10 @@ void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
         WriteBmp(image, out);
         return;
     }
-    IndexedImage indexed = Quantize(image, QuantizeOptions{command.colors, command.dither});
+    QuantizeOptions options;
+    options.maxColors = command.colors;
+    options.dither = command.dither;
+    IndexedImage indexed = Quantize(image, options);
     image = Image();  // the full-colour copy is not needed any more
     WriteGif(indexed, command.interlace, out);
 }
