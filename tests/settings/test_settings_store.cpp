@@ -62,7 +62,7 @@ TEST_F(SettingsStoreTest, AwkwardTextsComeBackExactly) {
         "/home/jörg/Bilder/日本/",
         "#not a comment",
         "[not a section]",
-        QString(QChar(0x1F600)),
+        QString::fromUtf8("\xF0\x9F\x98\x80 emoji"),
         "True",
     };
     QSettingsStore store(iniPath());
