@@ -44,7 +44,10 @@ bool writeGif(const QImage& picture, const QString& path) {
             to[x] = {from[4 * x], from[4 * x + 1], from[4 * x + 2], 255};
         }
     }
-    converter::IndexedImage indexed = converter::Quantize(image, {256, true});
+    converter::QuantizeOptions options;
+    options.maxColors = 256;
+    options.dither = true;
+    converter::IndexedImage indexed = converter::Quantize(image, options);
     converter::MemorySink sink;
     converter::WriteGif(indexed, false, sink);
     QFile file(path);
