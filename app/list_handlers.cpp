@@ -25,6 +25,7 @@ ListHandlers::ListHandlers(Form1& form, std::function<settings::SettingsStore&()
         [this] { return cursorScreenY_(); });
 
     QTreeWidget* list = form.ListView1();
+    viewport_ = list->viewport();
     // Drops are handled here; the list never starts a drag of its own entries.
     list->setDragEnabled(false);
     list->setDragDropMode(QAbstractItemView::DropOnly);
@@ -49,9 +50,11 @@ void ListHandlers::SetCursorScreenY(std::function<int()> cursorScreenY) {
 }
 
 void ListHandlers::setListPointer(int pointer) {
-    QWidget* viewport = form_.ListView1()->viewport();
+    if (viewport_.isNull()) {
+        return;
+    }
     if (pointer != filelist::kListPointerDrag) {
-        viewport->setCursor(Qt::ArrowCursor);
+        viewport_->setCursor(Qt::ArrowCursor);
         return;
     }
     if (!dragCursor_) {
@@ -62,7 +65,7 @@ void ListHandlers::setListPointer(int pointer) {
         }
     }
     // Without a readable drag.ico the list still works, with the platform's move pointer.
-    viewport->setCursor(dragCursor_ ? *dragCursor_ : QCursor(Qt::DragMoveCursor));
+    viewport_->setCursor(dragCursor_ ? *dragCursor_ : QCursor(Qt::DragMoveCursor));
 }
 
 int ListHandlers::hitTest(const QPoint& position) const {
@@ -72,7 +75,7 @@ int ListHandlers::hitTest(const QPoint& position) const {
 }
 
 bool ListHandlers::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != form_.ListView1()->viewport()) {
+    if (viewport_.isNull() || watched != viewport_) {
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {

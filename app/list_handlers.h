@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,7 @@ class ListHandlers : public QObject {
     int hitTest(const QPoint& position) const;
 
     Form1& form_;
+    QPointer<QWidget> viewport_;  // the list's viewport, whose events are handled here
     std::function<settings::SettingsStore&()> settings_;
     std::function<int()> cursorScreenY_;
     std::unique_ptr<filelist::ListDrag> drag_;

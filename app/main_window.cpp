@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "app/list_handlers.h"
 #include "app/list_view_control.h"
 #include "app/startup_adapter.h"
 #include "filelist/file_list.h"
@@ -80,6 +81,8 @@ Form1::Form1(platform::Dialogs& dialogs, QWidget* parent)
     setTabOrder();
     connectHandlers();
     connectOptionHandlers();
+    listHandlers_ =
+        new ListHandlers(*this, [this]() -> settings::SettingsStore& { return Store(); });
 }
 
 Form1::~Form1() = default;

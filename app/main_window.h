@@ -36,6 +36,8 @@ class OptionsPanel;
 
 namespace app {
 
+class ListHandlers;
+
 class Form1 : public QWidget, public filelist::WindowPointer {
     Q_OBJECT
     // 0 default arrow, 11 hourglass (a long task runs), 99 the custom hand pointer.
@@ -87,6 +89,8 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     settings::SettingsStore& Store() const { return *store_; }
     // The option controls' handlers, "...", "?" and "Help".
     options::OptionsPanel& Panel() const { return *panel_; }
+    // PushButton4, files dropped onto ListView1 and entries dragged within it.
+    ListHandlers& ListView1Handlers() const { return *listHandlers_; }
 
     // The job that Start Joining runs (join::JoinImages unless replaced).
     void SetJoinFunction(options::JoinFunction join) { join_ = std::move(join); }
@@ -144,6 +148,7 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     settings::SettingsStore* store_ = nullptr;
     std::unique_ptr<StartupAdapter> startup_;
     std::unique_ptr<options::OptionsPanel> panel_;
+    ListHandlers* listHandlers_ = nullptr;  // a child object of the window
 };
 
 }  // namespace app

@@ -24,7 +24,8 @@ namespace {
 
 class ListHandlersTest : public testing::Test {
   protected:
-    ListHandlersTest() : handlers(form, [this]() -> settings::SettingsStore& { return settings; }) {
+    ListHandlersTest() : handlers(form.ListView1Handlers()) {
+        form.SetSettingsStore(settings);
         handlers.SetCursorScreenY([this] { return screenY; });
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -79,7 +80,7 @@ class ListHandlersTest : public testing::Test {
     settings::MemoryStore settings;
     app::Form1 form{dialogs};
     int screenY = 330;
-    app::ListHandlers handlers;
+    app::ListHandlers& handlers;
     QTemporaryDir temp;
 };
 
