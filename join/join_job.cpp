@@ -56,6 +56,11 @@ class Job {
     void Finish();
     // Runs the converter from the scratch folder, once the folder is checked to be private.
     void RunConverter(const QString& commandLine);
+    // The composite as placed so far; empty while no picture has been placed, so that the
+    // placeholder is never written out as a result.
+    QImage Composite() const {
+        return compositeWidth_ > 0 && compositeHeight_ > 0 ? canvas_.View() : QImage();
+    }
     QString Options() {
         return ConverterOptions(host_.Dither(), host_.Interlace(), host_.Colors());
     }
@@ -121,11 +126,16 @@ JoinResult Job::Run() {
         report_.step(158, [&] { convertedBitmap_ = ConvertedBitmapPath(sourceCopy_); });
         report_.step(170, [&] { RunConverter(BitmapCommandLine(scratch_, sourceCopy_)); });
         report_.step(172, [&] { percent_ = host_.Percentage(); });
+        bool placeable = true;
         if (report_.test(174, [&] { return host_.Reduced(); })) {
             report_.step(176, [&] { newpic_ = QImage(); });
             report_.step(
                 180, [&] { reducedBitmap_ = ReducedBitmapPath(scratch_, j, convertedBitmap_); });
-            report_.step(182, [&] { creator_ = LoadPicture(convertedBitmap_); });
+            placeable = report_.step(182, [&] { creator_ = LoadPicture(convertedBitmap_); });
+            if (!placeable) {
+                report_.step(246, [&] { RemoveFile(convertedBitmap_); });
+                continue;
+            }
             report_.step(184, [&] { reducedWidth_ = ReducedSide(creator_.width(), percent_); });
             report_.step(186, [&] { reducedHeight_ = ReducedSide(creator_.height(), percent_); });
             report_.step(
@@ -135,9 +145,15 @@ JoinResult Job::Run() {
                 platform::EnsurePrivateFolder(scratch_);
                 SavePicture(newpic_, reducedBitmap_);
             });
-            report_.step(196, [&] { current_ = LoadPicture(reducedBitmap_); });
+            placeable = report_.step(196, [&] { current_ = LoadPicture(reducedBitmap_); });
         } else {
-            report_.step(198, [&] { current_ = LoadPicture(convertedBitmap_); });
+            placeable = report_.step(198, [&] { current_ = LoadPicture(convertedBitmap_); });
+        }
+        // A picture that could not be loaded is left out: placing what the slot held before
+        // would repeat the previous entry's picture.
+        if (!placeable) {
+            report_.step(246, [&] { RemoveFile(convertedBitmap_); });
+            continue;
         }
         report_.step(200, [&] { w_ = current_.width(); });
         report_.step(202, [&] { h_ = current_.height(); });
@@ -225,7 +241,7 @@ void Job::WritePart() {
 
 void Job::Finish() {
     if (report_.test(250, [&] { return part_ == 0; })) {
-        report_.step(252, [&] { SavePicture(canvas_.View(), outputPath_); });
+        report_.step(252, [&] { SavePicture(Composite(), outputPath_); });
         if (report_.test(254, [&] { return PathExists(outputPath_); })) {
             report_.step(256, [&] { options_ = Options(); });
             report_.step(258,
@@ -242,7 +258,7 @@ void Job::Finish() {
         }
         ++part_;
         bitmap = PartBitmapPath(output_, part_);
-        SavePicture(canvas_.View(), bitmap);
+        SavePicture(Composite(), bitmap);
     });
     if (report_.test(264, [&] { return PathExists(bitmap); })) {
         report_.step(266, [&] {

@@ -259,27 +259,36 @@ TEST_F(JoinJob, ColourOptionsReachTheConverter) {
     }
 }
 
-TEST_F(JoinJob, FailingEntriesAreReportedAndTheJobGoesOn) {
+TEST_F(JoinJob, FailingEntriesAreReportedLeftOutAndTheJobGoesOn) {
     QFile text(In() + "/notes.gif");
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("this is not a picture");
     text.close();
-    host_.entries = {Solid("a.gif", 10, 10, Qt::red), In() + "/missing.gif", In() + "/notes.gif",
-                     Solid("b.gif", 10, 10, Qt::green)};
-    const join::JoinResult result = Join(false);
+    const QStringList entries = {Solid("a.gif", 10, 10, Qt::red), In() + "/missing.gif",
+                                 In() + "/notes.gif", Solid("b.gif", 10, 10, Qt::green)};
+    // Full size fails at the load of the converted bitmap, reduced size at its measuring load.
+    for (const auto& [reduced, loadStep] : {std::pair{false, 198}, std::pair{true, 182}}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full size");
+        sink_.messages.clear();
+        host_.entries = entries;
+        host_.reduced = reduced;
+        host_.percent = 100;
+        const join::JoinResult result = Join(false);
 
-    EXPECT_EQ(sink_.messages,
-              (QStringList{Report("File not found: " + In() + "/missing.gif", 156),
-                           Report("File not found: " + Scratch() + "/missing.bmp", 198),
-                           Report("File not found: " + Scratch() + "/notes.bmp", 198)}));
-    EXPECT_EQ(result.failures, 3);
-    ASSERT_EQ(result.written, QStringList{Out() + "/joined.gif"});
-    const QImage out = Read(Out() + "/joined.gif");
-    // A failed load changes nothing, so the picture before it is placed again for each failure.
-    ASSERT_EQ(out.size(), QSize(40, 10));
-    EXPECT_TRUE(Near(out.pixel(0, 0), Qt::red));
-    EXPECT_TRUE(Near(out.pixel(29, 9), Qt::red));
-    EXPECT_TRUE(Near(out.pixel(30, 0), Qt::green));
+        EXPECT_EQ(sink_.messages,
+                  (QStringList{Report("File not found: " + In() + "/missing.gif", 156),
+                               Report("File not found: " + Scratch() + "/missing.bmp", loadStep),
+                               Report("File not found: " + Scratch() + "/notes.bmp", loadStep)}));
+        EXPECT_EQ(result.failures, 3);
+        ASSERT_EQ(result.written, QStringList{Out() + "/joined.gif"});
+        // The entries that failed leave no trace: the two good pictures sit side by side.
+        const QImage out = Read(Out() + "/joined.gif");
+        ASSERT_EQ(out.size(), QSize(20, 10));
+        EXPECT_TRUE(Near(out.pixel(0, 0), Qt::red));
+        EXPECT_TRUE(Near(out.pixel(9, 9), Qt::red));
+        EXPECT_TRUE(Near(out.pixel(10, 0), Qt::green));
+        EXPECT_TRUE(Near(out.pixel(19, 9), Qt::green));
+    }
 }
 
 TEST_F(JoinJob, NothingLoadedWritesNoResultAndRemovesTheOldOne) {
