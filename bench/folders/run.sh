@@ -14,6 +14,8 @@ cmake --build "$build" --target folder_bench -j 2 >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree="$work/tree"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 python3 "$root/bench/folders/make_tree.py" "$tree" 2000 100000 20000
 echo "tree: $(find "$tree" -type d | wc -l) folders, $(find "$tree" -type f | wc -l) files," \
     "$(find "$tree" -type f -iname '*.gif' | wc -l) *.gif"
@@ -25,7 +27,7 @@ for run in 1 2 3; do
     find "$tree" -iname '*.gif' >/dev/null
     ms=$(( ($(date +%s%N) - start) / 1000000 ))
     [ -z "$best_find" ] || [ "$ms" -lt "$best_find" ] && best_find=$ms
-    out=$(QT_QPA_PLATFORM=offscreen "$build/bin/folder_bench" "$tree")
+    out=$("$build/bin/folder_bench" "$tree")
     add=$(echo "$out" | awk '/^add_ms/ {printf "%d", $2}')
     [ -z "$best_add" ] || [ "$add" -lt "$best_add" ] && best_add=$add
     echo "run $run: find ${ms} ms; $(echo "$out" | grep -v '^add_ms' | tr '\n' ';')"
