@@ -47,6 +47,17 @@ int main(int argc, char** argv) {
                    double(a.b - b.b) * (a.b - b.b);
     }
     const double mse = squared / (3.0 * original.PixelCount());
+    if (const char* raw = std::getenv("TUNE_RGB_OUT")) {  // the result as raw RGB, for SSIM
+        std::FILE* f = std::fopen(raw, "wb");
+        for (std::size_t i = 0; f != nullptr && i < original.PixelCount(); ++i) {
+            const converter::Rgba c = out.palette[out.indices[i]];
+            const unsigned char rgb[3] = {c.r, c.g, c.b};
+            std::fwrite(rgb, 1, 3, f);
+        }
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
