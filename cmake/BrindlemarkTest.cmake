@@ -1,6 +1,6 @@
 # brindlemark_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
-# One GoogleTest executable per unit; every test runs with Qt's offscreen platform and a private
-# HOME/XDG/TEMP so that no test touches the user's settings, desktop or temporary folder.
+# One GoogleTest executable per unit; every test runs with Qt's offscreen platform and a HOME and
+# XDG folders inside the build tree, so that no test touches the user's settings or desktop.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -12,7 +12,11 @@ function(brindlemark_add_test)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(env "QT_QPA_PLATFORM=offscreen"
             "BRINDLEMARK_TEST_BIN=${CMAKE_BINARY_DIR}/bin"
-            "BRINDLEMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+            "BRINDLEMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+            "HOME=${CMAKE_BINARY_DIR}/test-home"
+            "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config"
+            "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/.local/share")
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home)
     # The discovery script flattens list-valued PROPERTIES, so an ENVIRONMENT of several variables
     # would arrive split; the environment is set by running each test through `cmake -E env`.
     set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")

@@ -24,9 +24,9 @@ QString collapsePairs(QStringView text) {
 
 QString NormalizePath(const QString& path) {
     const QChar sep = platform::kSeparator;
-    // Every absolute path here begins with one separator, so only a path that begins with two or
-    // more is a network-style path whose leading pair is kept.
-    if (path.size() < 2 || path[0] != sep || path[1] != sep) {
+    // Only a network path keeps its two leading separators; elsewhere a folder picked at the root
+    // joined to a name gives "//name", which collapses like any other pair.
+    if (!platform::kNetworkPathPrefix || path.size() < 2 || path[0] != sep || path[1] != sep) {
         return collapsePairs(path);
     }
     qsizetype rest = 2;

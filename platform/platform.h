@@ -14,6 +14,14 @@ namespace platform {
 // The path separator the program's path rules use on this platform.
 inline constexpr QChar kSeparator = QLatin1Char('/');
 
+// Whether a path that begins with two separators names a network share whose leading pair must
+// be kept. Windows has such paths; here a doubled leading separator is only a doubled separator.
+#ifdef Q_OS_WIN
+inline constexpr bool kNetworkPathPrefix = true;
+#else
+inline constexpr bool kNetworkPathPrefix = false;
+#endif
+
 // The folder of the program's executable, without a trailing separator.
 QString ProgramFolder();
 

@@ -53,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {"/old.gif"},
                                {"/pics/c.gif", "/pics/a.gif", "/pics/b.gif"},
                                {"/old.gif", "/pics/c.gif", "/pics/a.gif", "/pics/b.gif"}},
-                    // At the root the folder already ends in the separator; the doubled leading
-                    // separator that joining makes is kept, as for every path that begins with two.
-                    DialogCase{"SeveralAtRoot", {}, {"/a.gif", "/b.gif"}, {"//a.gif", "//b.gif"}},
+                    // At the root the folder already ends in the separator; joining doubles it,
+                    // and normalising takes the doubled separator back to one.
+                    DialogCase{"SeveralAtRoot", {}, {"/a.gif", "/b.gif"}, {"/a.gif", "/b.gif"}},
                     DialogCase{"SeveralInRelativeFolder",
                                {},
                                {"pics/a.gif", "pics/b.gif"},

@@ -15,22 +15,22 @@ struct NormalizeCase {
 
 class NormalizePathTest : public testing::TestWithParam<NormalizeCase> {};
 
-TEST_P(NormalizePathTest, CollapsesPairsAndKeepsTwoLeadingSeparators) {
+TEST_P(NormalizePathTest, CollapsesPairsInOnePass) {
     EXPECT_EQ(filelist::NormalizePath(QString::fromUtf8(GetParam().path)),
               QString::fromUtf8(GetParam().expected));
 }
 
+// No network paths here: leading separators collapse like any other pair.
 INSTANTIATE_TEST_SUITE_P(Table, NormalizePathTest,
                          testing::Values(NormalizeCase{"", ""},
                                          NormalizeCase{"pics/a.gif", "pics/a.gif"},
                                          NormalizeCase{"/home/u/a.gif", "/home/u/a.gif"},
                                          NormalizeCase{"/home//a.gif", "/home/a.gif"},
                                          NormalizeCase{"/home///a.gif", "/home//a.gif"},
-                                         NormalizeCase{"//srv/share/a.gif", "//srv/share/a.gif"},
+                                         NormalizeCase{"//a.gif", "/a.gif"},
                                          NormalizeCase{"////srv/share", "//srv/share"},
                                          NormalizeCase{"///", "//"}, NormalizeCase{"/", "/"},
-                                         NormalizeCase{"//", "//"},
-                                         NormalizeCase{"///srv//a.gif", "//srv/a.gif"},
+                                         NormalizeCase{"//", "/"},
                                          NormalizeCase{"mnt//a.gif", "mnt/a.gif"},
                                          NormalizeCase{"mnt///a.gif", "mnt//a.gif"},
                                          NormalizeCase{"mnt////a.gif", "mnt//a.gif"},
