@@ -8,7 +8,7 @@
 namespace filelist {
 
 class ListControl {
-public:
+  public:
     virtual ~ListControl() = default;
 
     virtual int Count() const = 0;
@@ -30,7 +30,7 @@ public:
 
 // A list held in memory.
 class MemoryList : public ListControl {
-public:
+  public:
     MemoryList() = default;
     explicit MemoryList(QStringList entries) : entries_(std::move(entries)) {}
 
@@ -51,7 +51,7 @@ public:
     int lastEnsuredVisible = 0;
     int focusRequests = 0;
 
-private:
+  private:
     void check(int position, int last) const;
 
     QStringList entries_;

@@ -32,7 +32,7 @@ struct OpenFilesResult {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // Shows a message box and returns the answer (kAnswerOk, kAnswerYes or kAnswerNo). An empty

@@ -11,7 +11,9 @@
 
 namespace platform {
 
-QString SupportEmail() { return QStringLiteral(BRINDLEMARK_SUPPORT_EMAIL); }
+QString SupportEmail() {
+    return QStringLiteral(BRINDLEMARK_SUPPORT_EMAIL);
+}
 
 QString ErrorReportText(const QString& description, const QString& location, int step) {
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +

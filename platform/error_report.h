@@ -12,18 +12,18 @@ namespace platform {
 
 // Where error reports go. The window shows them in a message box; the batch tool prints them.
 class ErrorSink {
-public:
+  public:
     virtual ~ErrorSink() = default;
     virtual void report(const QString& message) = 0;
 };
 
 // Shows reports through Dialogs: OK button, exclamation icon, titled "Application Error".
 class DialogErrorSink : public ErrorSink {
-public:
+  public:
     explicit DialogErrorSink(Dialogs& dialogs) : dialogs_(dialogs) {}
     void report(const QString& message) override;
 
-private:
+  private:
     Dialogs& dialogs_;
 };
 
@@ -34,7 +34,7 @@ QString SupportEmail();
 QString ErrorReportText(const QString& description, const QString& location, int step);
 
 class ErrorReport {
-public:
+  public:
     // `location` is the procedure's location text, ending in one blank.
     ErrorReport(ErrorSink& sink, QString location) : sink_(sink), location_(std::move(location)) {}
 
@@ -56,7 +56,7 @@ public:
     // How many steps of this procedure have failed so far.
     int failures() const { return failures_; }
 
-private:
+  private:
     ErrorSink& sink_;
     QString location_;
     int failures_ = 0;

@@ -25,8 +25,12 @@ void DoEvents() {
     }
 }
 
-QString ApplicationTitle() { return applicationTitle(); }
+QString ApplicationTitle() {
+    return applicationTitle();
+}
 
-void SetApplicationTitleText(const QString& title) { applicationTitle() = title; }
+void SetApplicationTitleText(const QString& title) {
+    applicationTitle() = title;
+}
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 namespace platform {
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     struct Shown {
         QString text;
         int style;

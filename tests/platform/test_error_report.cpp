@@ -18,7 +18,8 @@ TEST(ErrorReport, FailingStepShowsTheStandardMessageAndGoesOn) {
 
     int ran = 0;
     EXPECT_TRUE(report.step(100, [&] { ++ran; }));
-    EXPECT_FALSE(report.step(102, [] { throw RuntimeError(53, QStringLiteral("File not found")); }));
+    EXPECT_FALSE(
+        report.step(102, [] { throw RuntimeError(53, QStringLiteral("File not found")); }));
     EXPECT_TRUE(report.step(104, [&] { ++ran; }));
 
     EXPECT_EQ(ran, 2);
@@ -38,10 +39,15 @@ TEST(ErrorReport, FailingTestCountsAsTrue) {
     ErrorReport report(sink, kLocation);
 
     EXPECT_FALSE(report.test(104, [] { return false; }));
-    EXPECT_TRUE(report.test(106, []() -> bool { throw RuntimeError(6, QStringLiteral("Overflow")); }));
+    EXPECT_TRUE(
+        report.test(106, []() -> bool { throw RuntimeError(6, QStringLiteral("Overflow")); }));
     EXPECT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(report.value<int>(108, [] { return 7; }, 0), 7);
-    EXPECT_EQ(report.value<int>(110, []() -> int { throw std::runtime_error("boom"); }, -1), -1);
+    EXPECT_EQ(report.value<int>(
+                  108, [] { return 7; }, 0),
+              7);
+    EXPECT_EQ(report.value<int>(
+                  110, []() -> int { throw std::runtime_error("boom"); }, -1),
+              -1);
     EXPECT_TRUE(dialogs.messages.last().text.startsWith("boom\r\n"));
 }
 
