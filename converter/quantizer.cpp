@@ -2,9 +2,12 @@
 
 #include <libimagequant.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/convert_error.h"
@@ -223,6 +226,60 @@ void RemapNearest(const Image& image, std::vector<Rgba>& palette, IndexedImage& 
     }
 }
 
+// Serpentine Floyd-Steinberg error diffusion over a fixed palette, in sRGB values as they are,
+// the space the result is judged in. The carried error is clamped so that a colour the palette
+// cannot reach does not smear streaks across the picture. Masked (transparent) pixels neither take
+// nor pass on error.
+void DitherToPalette(const Image& image, const std::vector<std::uint8_t>& mask,
+                     const std::vector<Rgba>& palette, int maxError, IndexedImage& out) {
+    PaletteSearch search(palette);
+    const std::size_t width = image.Width();
+    // Errors in sixteenths, for this row and the next, with a pixel of margin at each end.
+    std::vector<std::array<int, 3>> thisRow(width + 2, {0, 0, 0});
+    std::vector<std::array<int, 3>> nextRow(width + 2, {0, 0, 0});
+    auto clampChannel = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
+    auto clampError = [maxError](int e) {
+        return e < -maxError ? -maxError : (e > maxError ? maxError : e);
+    };
+    for (std::uint32_t y = 0; y < image.Height(); ++y) {
+        const Rgba* row = image.Row(y);
+        std::uint8_t* indices = out.indices.data() + std::size_t{y} * width;
+        const std::uint8_t* masked = mask.empty() ? nullptr : mask.data() + std::size_t{y} * width;
+        const bool forward = (y & 1) == 0;
+        const std::ptrdiff_t dir = forward ? 1 : -1;
+        for (std::size_t k = 0; k < width; ++k) {
+            const std::size_t x = forward ? k : width - 1 - k;
+            const std::size_t e = x + 1;  // index into the error rows
+            if (masked != nullptr && masked[x]) {
+                thisRow[e] = {0, 0, 0};
+                continue;
+            }
+            const Rgba c = row[x];
+            const int r = clampChannel(c.r + ((thisRow[e][0] + 8) >> 4));
+            const int g = clampChannel(c.g + ((thisRow[e][1] + 8) >> 4));
+            const int b = clampChannel(c.b + ((thisRow[e][2] + 8) >> 4));
+            const int index = search.Nearest(r, g, b);
+            indices[x] = static_cast<std::uint8_t>(index);
+            const Rgba& p = palette[static_cast<std::size_t>(index)];
+            const int err[3] = {clampError(r - p.r), clampError(g - p.g), clampError(b - p.b)};
+            const std::size_t ahead =
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e) + dir);
+            const std::size_t behind =
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e) - dir);
+            for (int ch = 0; ch < 3; ++ch) {
+                const auto i = static_cast<std::size_t>(ch);
+                thisRow[ahead][i] += err[ch] * 7;
+                nextRow[behind][i] += err[ch] * 3;
+                nextRow[e][i] += err[ch] * 5;
+                nextRow[ahead][i] += err[ch];
+            }
+        }
+        std::swap(thisRow, nextRow);
+        std::fill(nextRow.begin(), nextRow.end(), std::array<int, 3>{0, 0, 0});
+    }
+    out.palette = palette;
+}
+
 void QuantizeWithLiq(Image& image, int colours, const QuantizeOptions& options, bool transparency,
                      IndexedImage& out) {
     const QuantizeTuning& tuning = options.tuning;
@@ -284,6 +341,8 @@ void QuantizeWithLiq(Image& image, int colours, const QuantizeOptions& options, 
     if (!options.dither && tuning.ownRemap) {
         RemapNearest(image, palette, out);
         out.palette = palette;
+    } else if (options.dither && tuning.ownDither) {
+        DitherToPalette(image, mask, palette, tuning.ditherMaxError, out);
     } else {
         // libimagequant dithers with a palette of its own finding; fixed colours make it ours.
         LiqPtr<liq_attr> fixedAttr(liq_attr_create());

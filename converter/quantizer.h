@@ -17,6 +17,9 @@ struct QuantizeTuning {
     /// libimagequant's speed while dithering. At 5 or below it first maps the picture without
     /// dithering to find edges and dithers less there; measured, that costs time and no PSNR.
     int ditherSpeed = 10;
+    /// Error diffusion of our own over the final palette instead of libimagequant's.
+    bool ownDither = true;
+    int ditherMaxError = 16;  ///< largest error a channel carries on, in 0-255 steps
 };
 
 /// How a picture is reduced to a palette.
@@ -30,9 +33,9 @@ struct QuantizeOptions {
 /// transparent entry; every other pixel counts as opaque. A picture that has few enough colours
 /// keeps them exactly; otherwise libimagequant chooses the palette from a histogram of the
 /// picture, a few k-means passes refine it for the least squared error, and the pixels are mapped
-/// to their nearest entry, or dithered by libimagequant's error diffusion. The picture's pixels are
-/// used as scratch space and are not meaningful afterwards. Throws ConvertError when quantization
-/// fails.
+/// to their nearest entry, or dithered by serpentine Floyd-Steinberg error diffusion. The picture's
+/// pixels are used as scratch space and are not meaningful afterwards. Throws ConvertError when
+/// quantization fails.
 IndexedImage Quantize(Image& image, const QuantizeOptions& options);
 
 }  // namespace converter

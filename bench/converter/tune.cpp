@@ -36,6 +36,12 @@ int main(int argc, char** argv) {
     options.tuning.sampleStep = std::atoi(argv[7]);
     options.tuning.refineIterations = std::atoi(argv[8]);
     options.tuning.ownRemap = std::atoi(argv[9]) != 0;
+    if (const char* own = std::getenv("OWN_DITHER")) {
+        options.tuning.ownDither = std::atoi(own) != 0;
+    }
+    if (const char* limit = std::getenv("DITHER_MAX_ERROR")) {
+        options.tuning.ditherMaxError = std::atoi(limit);
+    }
     const auto start = std::chrono::steady_clock::now();
     const converter::IndexedImage out = converter::Quantize(image, options);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

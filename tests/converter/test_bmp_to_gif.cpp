@@ -166,6 +166,50 @@ TEST_F(BmpToGif, TransparentPixelsTakeOneEntryWithinTheCount) {
     }
 }
 
+// Mean squared error over R, G and B between the 8 x 8 block averages of two pictures: what the
+// eye sees of a dithered area, where single pixels are meant to be off.
+double BlockMeanError(const QImage& a, const QImage& b) {
+    double sum = 0;
+    int blocks = 0;
+    for (int by = 0; by + 8 <= a.height(); by += 8) {
+        for (int bx = 0; bx + 8 <= a.width(); bx += 8) {
+            double d[3] = {0, 0, 0};
+            for (int y = by; y < by + 8; ++y) {
+                for (int x = bx; x < bx + 8; ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    d[0] += qRed(p) - qRed(q);
+                    d[1] += qGreen(p) - qGreen(q);
+                    d[2] += qBlue(p) - qBlue(q);
+                }
+            }
+            for (const double c : d) {
+                sum += (c / 64) * (c / 64);
+            }
+            ++blocks;
+        }
+    }
+    return sum / (3.0 * blocks);
+}
+
+TEST_F(BmpToGif, DitheringFollowsAGradientBetweenFewColours) {
+    QImage gradient(256, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            gradient.setPixel(x, y, qRgb(x, 255 - x, (x + 4 * y) / 2));
+        }
+    }
+    const QString bmp = Path("gradient.bmp");
+    ASSERT_TRUE(gradient.save(bmp, "BMP"));
+    const QImage plain = Convert(bmp, {"-colors", "8"});
+    const QImage dithered = Convert(bmp, {"-colors", "8", "-dither"});
+    ASSERT_EQ(dithered.size(), gradient.size());
+    EXPECT_LE(DistinctColours(dithered), 8);
+    const QImage source = gradient.convertToFormat(QImage::Format_ARGB32);
+    // Banding leaves whole blocks off by tens of steps; diffusion brings the block means closer
+    // (part of this gradient lies outside what mixes of eight colours can reach).
+    EXPECT_LT(BlockMeanError(dithered, source) * 1.5, BlockMeanError(plain, source));
+}
+
 TEST_F(BmpToGif, InterlaceSetsTheFlagAndKeepsRowOrder) {
     // Every row its own colour: a wrong pass order would move rows.
     QImage rows(3, 21, QImage::Format_RGB32);
