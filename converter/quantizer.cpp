@@ -1,6 +1,7 @@
 #include "converter/quantizer.h"
 
 #include <libimagequant.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -292,6 +293,10 @@ void QuantizeWithLiq(Image& image, int colours, const QuantizeOptions& options, 
             p[i].a = 255;
         }
     }
+    // libimagequant only sees the histogram here, a bounded amount of work; its OpenMP threads
+    // spin while waiting for each other, which measured slower than one thread even for the
+    // largest pictures, and several times slower for small ones on a busy machine.
+    omp_set_num_threads(1);
     LiqPtr<liq_attr> attr(liq_attr_create());
     if (!attr) {
         throw ConvertError("colour reduction failed (out of memory)");
