@@ -68,12 +68,19 @@ void WriteBmp(const Image& image, ByteSink& out) {
     for (std::uint32_t y = image.Height(); y-- > 0;) {
         const Rgba* in = image.Row(y);
         std::uint8_t* p = row.data();
-        for (std::uint32_t x = 0; x < image.Width(); ++x) {
-            *p++ = in[x].b;
-            *p++ = in[x].g;
-            *p++ = in[x].r;
-            if (alpha) {
-                *p++ = in[x].a;
+        const std::uint32_t width = image.Width();
+        if (alpha) {
+            for (std::uint32_t x = 0; x < width; ++x, p += 4) {
+                p[0] = in[x].b;
+                p[1] = in[x].g;
+                p[2] = in[x].r;
+                p[3] = in[x].a;
+            }
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x, p += 3) {
+                p[0] = in[x].b;
+                p[1] = in[x].g;
+                p[2] = in[x].r;
             }
         }
         out.Write(row.data(), row.size());

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -164,6 +165,17 @@ Image DecodeGif(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
     }
     // Rows below the screen are never shown; decoding stops once every visible row is in.
     std::uint32_t visibleRowsLeft = std::min(frameHeight, height - top);
+    // Every index's canvas colour in one table: transparent pixels stay clear, and an index
+    // beyond the colour table is shown black, as most viewers do.
+    std::array<Rgba, 256> lookup;
+    for (int i = 0; i < 256; ++i) {
+        const GifColorType* c = i < colours->ColorCount ? &colours->Colors[i] : nullptr;
+        lookup[static_cast<std::size_t>(i)] =
+            c != nullptr ? Rgba{c->Red, c->Green, c->Blue, 255} : Rgba{0, 0, 0, 255};
+    }
+    if (transparentIndex >= 0 && transparentIndex < 256) {
+        lookup[static_cast<std::size_t>(transparentIndex)] = Rgba{0, 0, 0, 0};
+    }
     std::vector<GifPixelType> line(frameWidth);
     for (const std::uint32_t y : RowOrder(frameHeight, frame.Interlace)) {
         if (visibleRowsLeft == 0) {
@@ -180,17 +192,7 @@ Image DecodeGif(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
         Rgba* out = image.Row(canvasY) + left;
         const std::uint32_t visible = std::min(frameWidth, width - left);
         for (std::uint32_t x = 0; x < visible; ++x) {
-            const int index = line[x];
-            if (index == transparentIndex) {
-                continue;
-            }
-            // An index beyond the table is shown black, as most viewers do.
-            if (index < colours->ColorCount) {
-                const GifColorType& c = colours->Colors[index];
-                out[x] = Rgba{c.Red, c.Green, c.Blue, 255};
-            } else {
-                out[x] = Rgba{0, 0, 0, 255};
-            }
+            out[x] = lookup[line[x]];
         }
     }
     return image;

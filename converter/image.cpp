@@ -1,5 +1,6 @@
 #include "converter/image.h"
 
+#include <algorithm>
 #include <new>
 
 namespace converter {
@@ -18,7 +19,20 @@ Image::Image(std::uint32_t width, std::uint32_t height) : width_(width), height_
 bool Image::HasTransparency() const {
     const Rgba* p = Pixels();
     const std::size_t count = PixelCount();
-    for (std::size_t i = 0; i < count; ++i) {
+    // The least alpha of a block of pixels, a loop the compiler vectorizes; most pictures have no
+    // transparent pixel, so the whole picture is scanned.
+    constexpr std::size_t kBlock = 256;
+    std::size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        std::uint8_t least = 255;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            least = std::min(least, p[i + k].a);
+        }
+        if (least == 0) {
+            return true;
+        }
+    }
+    for (; i < count; ++i) {
         if (p[i].a == 0) {
             return true;
         }
