@@ -14,6 +14,18 @@ echo "== Build and test"
 bash "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
+# Root reads and writes regardless of permissions, so the tests of unreadable and unwritable
+# folders skip above; run them once more as an unprivileged user where the build is reachable.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
+    setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$root/build/tests/test_bad_input"; then
+    echo "== Permission tests as an unprivileged user"
+    as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups
+        env HOME=/tmp BRINDLEMARK_TEST_BIN="$root/build/bin")
+    "${as_nobody[@]}" "$root/build/tests/test_bad_input" --gtest_filter='BadOutput.*'
+    "${as_nobody[@]}" "$root/build/tests/test_folder_services" \
+        --gtest_filter='*FolderWithoutPermission*'
+fi
+
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
