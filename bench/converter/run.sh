@@ -112,7 +112,9 @@ for tool in nconvert imagemagick graphicsmagick ffmpeg; do
     read -r t m <<<"$result"
     printf "%-15s %9s %9.2f %10s\n" "$tool" "$t" "$(awk -v t="$t" 'BEGIN { print t * 5 }')" "$m"
 done
-read -r decode_s _ < <("$work/decode_only" "$corpus"/gifs/*.gif)
+# The fastest of three: the first run pays for cold caches, which the timed tools above did not.
+decode_s=$(for _ in 1 2 3; do "$work/decode_only" "$corpus"/gifs/*.gif; done |
+    awk '{ print $1 }' | sort -g | head -1)
 read -r ours_t _ <<<"${g2b[nconvert]}"
 printf "decoding alone (in one process, the converter's reader): %s s; nconvert / decoding alone: %.2fx\n" \
     "$decode_s" "$(awk -v a="$ours_t" -v b="$decode_s" 'BEGIN { print a / b }')"
