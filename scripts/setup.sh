@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, when any is missing.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev git
     qt6-base-dev libgl-dev libgif-dev libimagequant-dev libgtest-dev
     fonts-liberation2 xvfb xauth
 )
