@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's own pictures into this folder: the two 32x32 arrows of the Move Up and
-Move Down buttons (PNG) and the hand pointer "HAND-M.CUR" (Windows cursor format, which Qt reads
-through its ICO image plug-in). Standard library only; run it again after changing a drawing."""
+Move Down buttons (PNG), the hand pointer "HAND-M.CUR" (Windows cursor format, which Qt reads
+through its ICO image plug-in) and "drag.ico", the pointer the file list shows while an entry is
+dragged to a new place. Standard library only; run it again after changing a drawing."""
 
 import os
 import struct
@@ -10,7 +11,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZE = 32
 
-# --- the hand pointer: '#' outline, '.' fill, anything else transparent -------------------------
+# --- the hand pointer "HAND-M.CUR": '#' outline, '.' fill, anything else transparent -------------------------
 HAND = [
     "     ##",
     "    #..#",
@@ -34,21 +35,59 @@ HAND = [
     "    ##########",
 ]
 HAND_HOTSPOT = (5, 0)  # the fingertip
+HAND_COLOURS = {"#": (0, 0, 0, 255), ".": (255, 255, 255, 255)}
+
+# --- the drag pointer "drag.ico": a white up-and-down arrow over three short list lines ---------
+# '#' outline, '.' white fill, '=' grey list line; anything else is transparent.
+DRAG = [
+    "",
+    "               #",
+    "              #.#",
+    "             #...#",
+    "            #.....#",
+    "           #.......#",
+    "          #.........#",
+    "         #####...#####",
+    "             #...#",
+    "             #...#",
+    "             #...#",
+    "    ======== #...# ========",
+    "    ======== #...# ========",
+    "             #...#",
+    "             #...#",
+    "    ======== #...# ========",
+    "    ======== #...# ========",
+    "             #...#",
+    "             #...#",
+    "    ======== #...# ========",
+    "    ======== #...# ========",
+    "             #...#",
+    "             #...#",
+    "             #...#",
+    "         #####...#####",
+    "          #.........#",
+    "           #.......#",
+    "            #.....#",
+    "             #...#",
+    "              #.#",
+    "               #",
+]
+DRAG_COLOURS = {"#": (0, 0, 0, 255), ".": (255, 255, 255, 255), "=": (96, 96, 96, 200)}
 
 
-def hand_pixels():
-    pixels = [[(0, 0, 0, 0)] * SIZE for _ in range(SIZE)]
-    for y, row in enumerate(HAND):
-        for x, ch in enumerate(row):
-            if ch == "#":
-                pixels[y][x] = (0, 0, 0, 255)
-            elif ch == ".":
-                pixels[y][x] = (255, 255, 255, 255)
-    return pixels
+
+def pixels_from(drawing, colours):
+    """The 32x32 pixels of a character drawing; characters without a colour are transparent."""
+    rows = []
+    for line in drawing + [""] * (SIZE - len(drawing)):
+        line = line.ljust(SIZE)[:SIZE]
+        rows.append([colours.get(ch, (0, 0, 0, 0)) for ch in line])
+    return rows
 
 
-def write_cur(path, pixels, hotspot):
-    """One 32x32 image, 32-bit BGRA rows bottom-up followed by the 1-bit AND mask."""
+def icon_file(pixels, hotspot=None):
+    """A Windows icon file holding one 32x32 image, or a cursor file when a hotspot is given:
+    32-bit BGRA rows bottom-up followed by the 1-bit AND mask."""
     xor = bytearray()
     mask = bytearray()
     for row in reversed(pixels):
@@ -61,10 +100,11 @@ def write_cur(path, pixels, hotspot):
     header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, len(xor) + len(mask),
                          0, 0, 0, 0)
     image = header + bytes(xor) + bytes(mask)
-    icondir = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, hotspot[0], hotspot[1], len(image), 22)
-    with open(path, "wb") as f:
-        f.write(icondir + entry + image)
+    # An icon's entry names its planes and bit count where a cursor's names its hotspot.
+    kind, fields = (1, (1, 32)) if hotspot is None else (2, hotspot)
+    icondir = struct.pack("<HHH", 0, kind, 1)
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, fields[0], fields[1], len(image), 22)
+    return icondir + entry + image
 
 
 # --- the arrows: an outlined blue arrow, antialiased by supersampling ---------------------------
@@ -129,6 +169,9 @@ def write_png(path, pixels):
 
 
 if __name__ == "__main__":
-    write_cur(os.path.join(HERE, "HAND-M.CUR"), hand_pixels(), HAND_HOTSPOT)
+    for name, data in (("HAND-M.CUR", icon_file(pixels_from(HAND, HAND_COLOURS), HAND_HOTSPOT)),
+                       ("drag.ico", icon_file(pixels_from(DRAG, DRAG_COLOURS)))):
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(data)
     write_png(os.path.join(HERE, "arrow_up.png"), arrow_pixels(flip=False))
     write_png(os.path.join(HERE, "arrow_down.png"), arrow_pixels(flip=True))
