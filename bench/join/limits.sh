@@ -10,17 +10,8 @@
 # printed beside the composite's RGBA size (width x height x 4 bytes); the job keeps within twice
 # that plus a fixed amount. The result's size is read from its GIF header.
 set -euo pipefail
+source "$(dirname "$0")/common.sh" "${1:-}"
 
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-join_cmd=$build/bin/brindlemark-join
-nconvert=$build/bin/nconvert
-[ -x "$join_cmd" ] && [ -x "$nconvert" ] || { echo "build brindlemark-join and nconvert first" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export TEMP=$work/temp
-mkdir -p "$TEMP"
 
 gif_size() {  # prints "width height" of a GIF
     python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(10); print(*struct.unpack("<HH", d[6:10]))' "$1"

@@ -6,18 +6,11 @@
 #
 #   bench/join/soak.sh [BUILD_DIR] [ENTRIES]      (default: build, 3000)
 set -euo pipefail
+source "$(dirname "$0")/common.sh" "${1:-}"
 
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
 entries=${2:-3000}
-join_cmd=$build/bin/brindlemark-join
-nconvert=$build/bin/nconvert
-[ -x "$join_cmd" ] && [ -x "$nconvert" ] || { echo "build brindlemark-join and nconvert first" >&2; exit 2; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export TEMP=$work/temp
-mkdir -p "$TEMP" "$work/in" "$work/out"
+mkdir -p "$work/in" "$work/out"
 
 # 50 good pictures of 64 x 48, and the bad kinds.
 python3 "$here/make_corpus.py" "$work/in" 50 64 48
@@ -41,7 +34,7 @@ for ((i = 0; i < entries; i++)); do
 done
 
 set +e
-python3 "$here/peak_rss.py" --every 0.5 --series "$work/series.txt" \
+python3 "$here/peak_rss.py" --every 0.2 --series "$work/series.txt" \
     "$join_cmd" --output "$work/out" "${list[@]}" 2>"$work/stderr.txt"
 status=$?
 set -e
@@ -64,7 +57,8 @@ echo "joined width $width (good pictures x 64: $((good * 64)))"
 echo "scratch entries left: $left"
 echo "time and peak: $(awk '{ printf "%.1f s, peak %d MB over the job and its converter, %d MB the job alone", $3, $1 / 1024, $2 / 1024 }' <<<"$measured")"
 # Memory over the job: the job's own resident size at each tenth of its run.
-awk '{ t[NR] = $1; m[NR] = $2 } END {
+# Samples taken before the program had started read 0 and are left out.
+awk '$2 > 0 { n++; m[n] = $2 } END {
     printf "job resident MB at each tenth of the run:";
-    for (i = 1; i <= 10; i++) { k = int(NR * i / 10); if (k < 1) k = 1; printf " %d", m[k] / 1024 }
+    for (i = 1; i <= 10; i++) { k = int(n * i / 10); if (k < 1) k = 1; printf " %d", m[k] / 1024 }
     printf "\n" }' "$work/series.txt"
