@@ -138,10 +138,10 @@ bool RunConverter(const QString& converter, const QStringList& arguments, const 
     }
     if (!outcome.started) {
         throw outcome.startError == platform::kFileNotFound
-            ? RuntimeError(platform::kFileNotFound,
-                           QStringLiteral("File not found: %1").arg(converter))
-            : RuntimeError(platform::kPermissionDenied,
-                           QStringLiteral("Permission denied: %1").arg(converter));
+            ? ConverterNotStarted(platform::kFileNotFound,
+                                  QStringLiteral("File not found: %1").arg(converter))
+            : ConverterNotStarted(platform::kPermissionDenied,
+                                  QStringLiteral("Permission denied: %1").arg(converter));
     }
     if (outcome.crashed) {
         throw RuntimeError(platform::kPathFileAccessError,

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/runtime_error.h"
+
 namespace join {
 
 // Qt resource holding the converter's executable (the program resource "CUSTOM" 101).
@@ -35,12 +37,19 @@ QStringList BitmapArguments(const QString& input);
 // the option text split at its blanks. Every path is one argument, whatever characters it holds.
 QStringList GifArguments(const QString& options, const QString& input);
 
+// The converter could not be started at all: every later conversion would fail alike.
+class ConverterNotStarted : public platform::RuntimeError {
+  public:
+    using platform::RuntimeError::RuntimeError;
+};
+
 // Runs `converter` with `arguments` (whose last one is the file it reads) and waits for it while
 // pending events run. `cancelRequested` is asked while it runs; once it answers true the converter
 // is stopped and false returned. Returns true when the converter finished its work. Otherwise
 // throws platform::RuntimeError with the converter's own reason followed by the file it names:
 // `shownPath` when that is its input (so the user reads the name of the file they know, "Not a
-// GIF file: /pictures/notes.gif"), the job's file otherwise.
+// GIF file: /pictures/notes.gif"), the job's file otherwise; ConverterNotStarted, naming the
+// converter, when it could not be started.
 bool RunConverter(const QString& converter, const QStringList& arguments, const QString& shownPath,
                   const std::function<bool()>& cancelRequested = {});
 

@@ -69,7 +69,7 @@ class Job {
         }
         return cancelled_;
     }
-    bool Stopped() const { return cancelled_ || incomplete_; }
+    bool Stopped() const { return cancelled_ || incomplete_ || noConverter_; }
     QString ScratchFile(const QString& name) const { return folder_->File(name); }
 
     JoinHost& host_;
@@ -91,7 +91,8 @@ class Job {
     int height_ = 0;
     int inStrip_ = 0;  // pictures placed on it
     bool cancelled_ = false;
-    bool incomplete_ = false;  // a part could not be written: the set cannot be completed
+    bool incomplete_ = false;   // a part could not be written: the set cannot be completed
+    bool noConverter_ = false;  // the converter cannot be started: nothing can be converted
 };
 
 JoinResult Job::Run() {
@@ -136,7 +137,12 @@ std::optional<QImage> Job::PictureOf(int entry, const QString& source) {
     bool converted = false;
     if (report_.step(kCopyEntry, [&] { CopyEntry(source, copy); })) {
         report_.step(kConvertEntry, [&] {
-            converted = RunConverter(converter_, BitmapArguments(copy), source, cancel_);
+            try {
+                converted = RunConverter(converter_, BitmapArguments(copy), source, cancel_);
+            } catch (const ConverterNotStarted&) {
+                noConverter_ = true;
+                throw;
+            }
         });
     }
     RemoveFile(copy);

@@ -430,6 +430,28 @@ TEST_F(JoinJob, NothingJoinedWritesNothingAndKeepsTheEarlierResult) {
     EXPECT_EQ(OutNames(), QStringList{"joined.gif"});
 }
 
+TEST_F(JoinJob, AConverterThatCannotStartIsReportedOnceAndEndsTheJob) {
+    Write(Out() + "/joined.gif", "previous result");
+    host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green),
+                     Solid("c.gif", 10, 10, Qt::blue)};
+    // As on a scratch folder mounted without the right to run programs.
+    QString converter;
+    host_.onProgress = [&](int entry) {
+        if (entry == 2) {
+            const QStringList jobs = QDir(Scratch()).entryList({"job-*"}, QDir::Dirs);
+            ASSERT_EQ(jobs.size(), 1);
+            converter = Scratch() + "/" + jobs.first() + "/nconvert";
+            ASSERT_TRUE(QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner));
+        }
+    };
+    const join::JoinResult result = Join(false);
+    EXPECT_EQ(sink_.messages, QStringList{Report("Permission denied: " + converter, 170)});
+    EXPECT_EQ(host_.progressTexts.size(), 2);
+    EXPECT_TRUE(result.written.isEmpty());
+    EXPECT_EQ(filetest::Read(Out() + "/joined.gif"), "previous result");
+    EXPECT_EQ(ScratchLeft(), QStringList());
+}
+
 TEST_F(JoinJob, AnUnfitScratchFolderIsReportedOnceAndNeverUsed) {
     QDir().mkpath(dir_.path() + "/elsewhere");
     const struct {
