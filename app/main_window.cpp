@@ -86,7 +86,11 @@ Form1::Form1(platform::Dialogs& dialogs, QWidget* parent)
         new ListHandlers(*this, [this]() -> settings::SettingsStore& { return Store(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The list's handlers ask this window about every event of the list; they go while it is
+    // still whole, before the widgets' destruction sends the list its last events.
+    delete listHandlers_;
+}
 
 QPushButton* Form1::PushButton(int n) const {
     return n >= 1 && n <= 11 ? pushButtons_[n] : nullptr;
