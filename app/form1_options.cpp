@@ -59,6 +59,9 @@ void Form1::connectOptionHandlers() {
 }
 
 void Form1::PushButton7_Click() {
+    if (ListLocked()) {
+        return;
+    }
     LoadSamplesClick(List(), *store_, dialogs_, *errors_, platform::ProgramFolder());
 }
 

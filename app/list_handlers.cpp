@@ -41,8 +41,13 @@ ListHandlers::ListHandlers(Form1& form, std::function<settings::SettingsStore&()
 ListHandlers::~ListHandlers() = default;
 
 void ListHandlers::PushButton4_Click() {
+    if (form_.ListLocked()) {
+        return;
+    }
+    form_.SetAddingFolder(true);
     filelist::AddAllFilesInFolder(form_.List(), settings_(), form_.Dialogs(), form_.Errors(),
                                   form_);
+    form_.SetAddingFolder(false);
 }
 
 void ListHandlers::SetCursorScreenY(std::function<int()> cursorScreenY) {
@@ -77,6 +82,23 @@ int ListHandlers::hitTest(const QPoint& position) const {
 bool ListHandlers::eventFilter(QObject* watched, QEvent* event) {
     if (viewport_.isNull() || watched != viewport_) {
         return QObject::eventFilter(watched, event);
+    }
+    if (form_.ListLocked()) {
+        // Nothing is dropped onto the list and no entry is dragged while it is locked.
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                event->ignore();
+                return true;
+            case QEvent::MouseMove:
+                return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+            case QEvent::MouseButtonRelease:
+                drag_->MouseUp();
+                return false;
+            default:
+                return false;
+        }
     }
     switch (event->type()) {
         case QEvent::DragEnter:

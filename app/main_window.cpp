@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTreeWidget>
-#include <cstdlib>
 
 #include "app/list_handlers.h"
 #include "app/list_view_control.h"
@@ -52,6 +51,7 @@ class Form1::JoinHostAdapter : public options::JoinWindow {
         SetProgressText(text);
     }
     void DoEvents() override { platform::DoEvents(); }
+    bool CancelRequested() override { return form_.CancelRequested(); }
 
     bool Horizontal() override { return form_.Option(1)->isChecked(); }
     bool Vertical() override { return form_.Option(2)->isChecked(); }
@@ -63,6 +63,7 @@ class Form1::JoinHostAdapter : public options::JoinWindow {
         QString format = text;
         form_.ProgressBar1()->setFormat(format.replace(QLatin1Char('%'), QStringLiteral("%%")));
     }
+    void SetJobRunning(bool running) override { form_.SetJobRunning(running); }
 
   private:
     Form1& form_;
@@ -85,7 +86,11 @@ Form1::Form1(platform::Dialogs& dialogs, QWidget* parent)
         new ListHandlers(*this, [this]() -> settings::SettingsStore& { return Store(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The list's handlers ask this window about every event of the list; they go while it is
+    // still whole, before the widgets' destruction sends the list its last events.
+    delete listHandlers_;
+}
 
 QPushButton* Form1::PushButton(int n) const {
     return n >= 1 && n <= 11 ? pushButtons_[n] : nullptr;
@@ -209,39 +214,73 @@ void Form1::enterEvent(QEnterEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Every setting was saved when it changed, so the program ends here and now, even in the
-    // middle of a job whose loop would otherwise go on running.
+    // Every setting was saved when it changed. A running job is asked to stop first, so that it
+    // removes its scratch folder; the window closes when Start Joining has returned.
+    if (jobRunning_) {
+        RequestCancel();
+        closeAfterJob_ = true;
+        event->ignore();
+        return;
+    }
     event->accept();
-    std::_Exit(0);
+}
+
+void Form1::SetJobRunning(bool running) {
+    jobRunning_ = running;
+    cancelRequested_ = false;
+    updateListCommands();
+}
+
+void Form1::SetAddingFolder(bool adding) {
+    addingFolder_ = adding;
+    updateListCommands();
+}
+
+void Form1::RequestCancel() {
+    cancelRequested_ = jobRunning_;
+}
+
+void Form1::updateListCommands() {
+    // Add files, Move Up, Add All, Move Down, Clear List and Load Samples.
+    for (int n : {1, 3, 4, 5, 6, 7}) {
+        pushButtons_[n]->setEnabled(!ListLocked());
+    }
 }
 
 void Form1::PushButton1_Click() {
+    if (ListLocked()) {
+        return;
+    }
     filelist::AddFilesByDialog(*list_, dialogs_, *errors_);
 }
 
 void Form1::PushButton2_Click() {
     options::StartJoining(*joinHost_, joining_, dialogs_, *errors_, join_);
+    if (closeAfterJob_ && !jobRunning_) {
+        closeAfterJob_ = false;
+        close();
+    }
 }
 
 void Form1::PushButton3_Click() {
-    filelist::MoveUp(*list_, Busy(), *errors_);
+    filelist::MoveUp(*list_, ListLocked(), *errors_);
 }
 
 void Form1::PushButton5_Click() {
-    filelist::MoveDown(*list_, Busy(), *errors_);
+    filelist::MoveDown(*list_, ListLocked(), *errors_);
 }
 
 void Form1::PushButton6_Click() {
-    filelist::ClearList(*list_, Busy(), *errors_);
+    filelist::ClearList(*list_, ListLocked(), *errors_);
 }
 
 void Form1::ListView1_DblClick() {
-    filelist::RemoveSelected(*list_, Busy());
+    filelist::RemoveSelected(*list_, ListLocked());
 }
 
 void Form1::ListView1_KeyDown(int key) {
     if (key == Qt::Key_Delete) {
-        filelist::RemoveSelected(*list_, Busy());
+        filelist::RemoveSelected(*list_, ListLocked());
     }
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // Form1: the program's one window. It owns every control (named as in the rest of the program:
 // PushButton1..11, Option1/2/6/7/21..27, Check1/2, Frame1..5, Text1, Slider2, ListView1,
-// ProgressBar1), the window pointer that doubles as the busy flag, and the handlers of the list
-// commands, "Add GIF File(s)" and "Start Joining".
+// ProgressBar1), the window pointer, the state of a running job or folder add, and the handlers of
+// the list commands, "Add GIF File(s)" and "Start Joining".
+//
+// While a job or a folder add runs the list is locked: the buttons that edit it are disabled and
+// every other way of editing it (keys, double-click, drops, dragging entries) is refused. Closing
+// the window during a job asks the job to stop; the window closes once it has.
 //
 // Other handlers connect to the controls through the accessors below (in connectHandlers()):
 // PushButton4, 7, 8, 9, 10 and 11, the option buttons, check boxes, Slider2 and Text1, and the
@@ -62,10 +66,25 @@ class Form1 : public QWidget, public filelist::WindowPointer {
 
     int MousePointer() const override { return mousePointer_; }
     void SetMousePointer(int pointer) override;
-    // The hourglass shows: a join or a folder add runs.
+    // The hourglass shows.
     bool Busy() const { return mousePointer_ == options::kPointerBusy; }
     // True while Start Joining runs.
     bool Joining() const { return joining_; }
+
+    // True while a join job runs.
+    bool JobRunning() const { return jobRunning_; }
+    // Marks a join job as running or ended; while it runs the list is locked.
+    void SetJobRunning(bool running);
+    // True while the folder add runs.
+    bool AddingFolder() const { return addingFolder_; }
+    void SetAddingFolder(bool adding);
+    // Nothing may change the file list: a job or a folder add runs.
+    bool ListLocked() const { return jobRunning_ || addingFolder_; }
+
+    // Asks a running job to stop after its current picture; it then writes nothing. The request
+    // ends with the job.
+    void RequestCancel();
+    bool CancelRequested() const { return cancelRequested_; }
 
     // Controls, by number. Null for a number the window does not have.
     QPushButton* PushButton(int n) const;
@@ -124,6 +143,8 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Hover feedback: buttons ask for the hand, frames and the background for the arrow; neither
     // replaces the hourglass.
     void hoverPointer(int pointer);
+    // Enables or disables the buttons that edit the list.
+    void updateListCommands();
 
     platform::Dialogs& dialogs_;
     std::unique_ptr<platform::ErrorSink> errors_;
@@ -143,6 +164,10 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     int mousePointer_ = options::kPointerDefault;
     std::optional<QCursor> customPointer_;
     bool joining_ = false;
+    bool jobRunning_ = false;
+    bool addingFolder_ = false;
+    bool cancelRequested_ = false;
+    bool closeAfterJob_ = false;
 
     std::unique_ptr<settings::SettingsStore> memoryStore_;
     settings::SettingsStore* store_ = nullptr;

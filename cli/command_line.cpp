@@ -37,7 +37,14 @@ QString UsageText() {
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"
-        "Exit status: 0 result written, 1 no result written, 2 malformed command line.\n");
+        "Each picture that cannot be joined is reported on standard error and left out.\n"
+        "\n"
+        "Exit status:\n"
+        "  0    the result was written with every picture\n"
+        "  1    nothing was written (an earlier result is left as it was)\n"
+        "  2    malformed command line\n"
+        "  3    the result was written, but pictures that could not be joined are missing\n"
+        "  130  stopped by Ctrl+C (SIGINT), 143 by SIGTERM; nothing was written\n");
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder) {

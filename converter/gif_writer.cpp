@@ -33,7 +33,23 @@ struct MapDeleter {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
+// Closing a GIF that is being written also writes its trailer; a writer that failed is closed
+// by the handle, one that succeeded explicitly, so that the close's own result counts.
+struct GifWriterCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+using GifWriterHandle = std::unique_ptr<GifFileType, GifWriterCloser>;
+
 }  // namespace
+
+std::string GiflibErrorText(int code) {
+    // giflib answers NULL for a code it does not know.
+    const char* text = GifErrorString(code);
+    return text != nullptr ? std::string(text) : "giflib error " + std::to_string(code);
+}
 
 void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
@@ -60,32 +76,31 @@ void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
 
     SinkState state{&out, {}};
     int error = 0;
-    GifFileType* gif = EGifOpen(&state, WriteToSink, &error);
-    if (gif == nullptr) {
-        throw ConvertError("cannot start the GIF (" + std::string(GifErrorString(error)) + ")");
+    GifWriterHandle gif(EGifOpen(&state, WriteToSink, &error));
+    if (!gif) {
+        throw ConvertError("cannot start the GIF (" + GiflibErrorText(error) + ")");
     }
     auto fail = [&](const char* step) {
-        std::string reason = state.error.empty() ? GifErrorString(gif->Error) : state.error;
-        EGifCloseFile(gif, &error);
+        const std::string reason = state.error.empty() ? GiflibErrorText(gif->Error) : state.error;
         throw ConvertError(std::string("cannot write the GIF ") + step + " (" + reason + ")");
     };
 
-    EGifSetGifVersion(gif, true);
+    EGifSetGifVersion(gif.get(), true);
     const auto width = static_cast<int>(image.width);
     const auto height = static_cast<int>(image.height);
-    if (EGifPutScreenDesc(gif, width, height, 8, 0, map.get()) == GIF_ERROR) {
+    if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, map.get()) == GIF_ERROR) {
         fail("header");
     }
     if (image.transparentIndex >= 0) {
         GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, image.transparentIndex};
         GifByteType extension[4];
         const std::size_t size = EGifGCBToExtension(&gcb, extension);
-        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), extension) ==
-            GIF_ERROR) {
+        if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size),
+                             extension) == GIF_ERROR) {
             fail("transparency");
         }
     }
-    if (EGifPutImageDesc(gif, 0, 0, width, height, interlace, nullptr) == GIF_ERROR) {
+    if (EGifPutImageDesc(gif.get(), 0, 0, width, height, interlace, nullptr) == GIF_ERROR) {
         fail("frame header");
     }
 
@@ -93,7 +108,7 @@ void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
     auto putRow = [&](std::uint32_t y) {
         const std::uint8_t* row = image.indices.data() + std::size_t{y} * image.width;
         std::copy(row, row + image.width, line.begin());
-        if (EGifPutLine(gif, line.data(), width) == GIF_ERROR) {
+        if (EGifPutLine(gif.get(), line.data(), width) == GIF_ERROR) {
             fail("pixels");
         }
     };
@@ -110,10 +125,9 @@ void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
             putRow(y);
         }
     }
-    if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-        throw ConvertError(
-            "cannot finish the GIF (" +
-            (state.error.empty() ? std::string(GifErrorString(error)) : state.error) + ")");
+    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) {
+        throw ConvertError("cannot finish the GIF (" +
+                           (state.error.empty() ? GiflibErrorText(error) : state.error) + ")");
     }
 }
 

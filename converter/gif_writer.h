@@ -1,9 +1,14 @@
 #pragma once
 
+#include <string>
+
 #include "converter/byte_sink.h"
 #include "converter/image.h"
 
 namespace converter {
+
+/// giflib's text for an error code, or "giflib error N" for a code it has no text for.
+std::string GiflibErrorText(int code);
 
 /// Writes a palette picture as a one-frame GIF89a with a global colour table, LZW-compressed;
 /// with interlace the frame is flagged interlaced and its rows go out in the four-pass order.

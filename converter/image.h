@@ -13,8 +13,10 @@ namespace converter {
 inline constexpr std::uint32_t kMaxSide = 65535;
 
 /// Default limit on the bytes a decoded picture may take; larger pictures are refused before
-/// anything is allocated.
-inline constexpr std::uint64_t kDefaultMaxDecodedBytes = std::uint64_t{1} << 30;
+/// anything is allocated. A bitmap file holds at most 4 GiB of pixels, 3 bytes each, so every
+/// bitmap decodes within 6 GiB, the joined 16383 x 65535 part (4 GiB) included; only a GIF screen
+/// that no bitmap could carry is refused.
+inline constexpr std::uint64_t kDefaultMaxDecodedBytes = std::uint64_t{6} << 30;
 
 /// One colour, 8 bits per channel, in the order red, green, blue, alpha.
 struct Rgba {

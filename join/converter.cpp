@@ -21,7 +21,39 @@ namespace join {
 
 namespace {
 
-const QChar kQuote = QLatin1Char('"');
+// The converter's report of a failure: "nconvert: <file>: <reason>", the file being its input or
+// its output.
+struct ConverterReason {
+    QString file;
+    QString text;
+};
+
+ConverterReason ReadReason(const QByteArray& errorOutput, const QStringList& files) {
+    QString line = QString::fromLocal8Bit(errorOutput).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString program = QStringLiteral("nconvert: ");
+    if (line.startsWith(program)) {
+        line = line.mid(program.size());
+        for (const QString& file : files) {
+            if (!file.isEmpty() && line.startsWith(file + QStringLiteral(": "))) {
+                return {file, line.mid(file.size() + 2)};
+            }
+        }
+    }
+    return {QString(), line};
+}
+
+// The file the converter writes for `arguments`: its input without the last extension, followed
+// by the output format ("-out bmp" gives ".bmp").
+QString OutputOf(const QStringList& arguments) {
+    if (arguments.size() < 3) {
+        return QString();
+    }
+    const QString& input = arguments.last();
+    const qsizetype slash = input.lastIndexOf(platform::kSeparator);
+    const qsizetype dot = input.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? input.left(dot) : input;
+    return stem + QLatin1Char('.') + arguments.at(1);
+}
 
 bool HoldsBytes(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
@@ -34,8 +66,8 @@ bool HoldsBytes(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-QString ConverterFile(const QString& scratch) {
-    return scratch + QStringLiteral("/nconvert");
+QString ConverterFile(const QString& folder) {
+    return folder + QStringLiteral("/nconvert");
 }
 
 QByteArray LoadConverterResource() {
@@ -86,27 +118,57 @@ QString ConverterOptions(bool dither, bool interlace, int colors) {
     return options;
 }
 
-QString BitmapCommandLine(const QString& scratch, const QString& sourceCopy) {
-    return kQuote + scratch + QStringLiteral("/nconvert") + kQuote + QStringLiteral(" -out bmp ") +
-           kQuote + sourceCopy + kQuote;
+QStringList BitmapArguments(const QString& input) {
+    return {QStringLiteral("-out"), QStringLiteral("bmp"), input};
 }
 
-QString GifCommandLine(const QString& scratch, const QString& options, const QString& bitmap) {
-    return kQuote + scratch + QStringLiteral("/nconvert") + kQuote + QStringLiteral(" -out gif ") +
-           options + QStringLiteral(" ") + kQuote + bitmap + kQuote;
+QStringList GifArguments(const QString& options, const QString& input) {
+    QStringList arguments{QStringLiteral("-out"), QStringLiteral("gif")};
+    arguments += options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    arguments.append(input);
+    return arguments;
 }
 
-int RunAndWait(const QString& commandLine, int windowStyle) {
-    if (windowStyle < 0 || windowStyle > 6) {
-        windowStyle = 6;
-    }
-    (void)windowStyle;  // hidden or minimised: every process here is started without a window
+bool RunConverter(const QString& converter, const QStringList& arguments, const QString& shownPath,
+                  const std::function<bool()>& cancelRequested) {
     const platform::ProcessOutcome outcome =
-        platform::RunProcess(platform::SplitCommandLine(commandLine));
-    if (!outcome.started) {
-        return outcome.startError + kStartErrorBase;
+        platform::RunProcess(QStringList{converter} + arguments, cancelRequested);
+    if (outcome.cancelled) {
+        return false;
     }
-    return outcome.exitCode;
+    if (!outcome.started) {
+        throw outcome.startError == platform::kFileNotFound
+            ? ConverterNotStarted(platform::kFileNotFound,
+                                  QStringLiteral("File not found: %1").arg(converter))
+            : ConverterNotStarted(platform::kPermissionDenied,
+                                  QStringLiteral("Permission denied: %1").arg(converter));
+    }
+    if (outcome.crashed) {
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("The converter ended abnormally: %1").arg(shownPath));
+    }
+    const QString input = arguments.isEmpty() ? QString() : arguments.last();
+    if (outcome.exitCode == 0) {
+        if (!QFileInfo(OutputOf(arguments)).isFile()) {
+            throw RuntimeError(platform::kPathFileAccessError,
+                               QStringLiteral("The converter wrote nothing: %1").arg(shownPath));
+        }
+        return true;
+    }
+    const ConverterReason reason = ReadReason(outcome.errorOutput, {input, OutputOf(arguments)});
+    if (reason.text.isEmpty()) {
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("The converter failed (exit status %1): %2")
+                               .arg(outcome.exitCode)
+                               .arg(shownPath));
+    }
+    const QString named = reason.file.isEmpty() || reason.file == input ? shownPath : reason.file;
+    const int number =
+        reason.text.startsWith(QLatin1String("out of memory"))
+            ? platform::kOutOfMemory
+            : (reason.file == input ? platform::kInvalidPicture : platform::kPathFileAccessError);
+    throw RuntimeError(
+        number, reason.text.left(1).toUpper() + reason.text.mid(1) + QStringLiteral(": ") + named);
 }
 
 }  // namespace join

@@ -24,8 +24,11 @@ void RemoveFile(const QString& path);
 // Deletes `path` even when it is read-only. Throws platform::RuntimeError when it cannot.
 void ForceDeleteFile(const QString& path);
 
-// Copies `source` to `target`, replacing a file of that name. Throws platform::RuntimeError naming
-// the file when the source is missing or the copy fails.
-void CopyFileReplacing(const QString& source, const QString& target);
+// Copies the listed file `source` to `target`, a new file of the job's folder. Throws
+// platform::RuntimeError naming `source` when it is missing ("File not found: ..."), a folder ("Is
+// a folder: ..."), not a plain file (a device or a pipe: "Not a plain file: ...") or unreadable
+// ("Permission denied: ..."); a failing write names `target` and the reason. A partial copy is
+// removed.
+void CopyEntry(const QString& source, const QString& target);
 
 }  // namespace join

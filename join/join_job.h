@@ -1,6 +1,10 @@
 #pragma once
 // The join job: lays the listed pictures side by side or stacked onto one composite, has the
-// converter turn it into the final GIF, and reports every failing step without stopping early.
+// converter turn it into the final GIF, and reports each failing step once. An entry that cannot
+// be joined is reported with its own path and left out; the job goes on with the next one. The
+// job works in a scratch folder of its own, removed however it ends, and its results are renamed
+// into place only once they are all written, so that a failed job leaves the earlier result as
+// it was.
 
 #include <QColor>
 #include <QString>
@@ -39,20 +43,30 @@ class JoinHost {
     // Lets pending window events run.
     virtual void DoEvents() = 0;
 
+    // True once the job has been asked to stop (the window is closing, the batch command got a
+    // termination request). The job then stops after the current picture, stops a running
+    // conversion, writes nothing and removes its scratch folder.
+    virtual bool CancelRequested() { return false; }
+
     // The composite's background: the application palette's window colour, or light grey
     // (240, 240, 240) when there is no GUI application.
     virtual QColor Background();
 };
 
-// What a job wrote. `written` lists the result files that exist when the job ends: the final GIF,
-// or the part GIFs, in the order they were made.
+// What a job did.
 struct JoinResult {
+    // The result files it put in place: the final GIF, or the part GIFs in order. Empty when it
+    // wrote nothing; the earlier result is then as it was.
     QStringList written;
-    int failures = 0;  // steps that failed and were reported
+    int entries = 0;         // entries in the list when the job started
+    int placed = 0;          // entries whose picture is in the result
+    int failures = 0;        // steps that failed and were reported
+    bool cancelled = false;  // it stopped because it was asked to
 };
 
-// Runs one job. `outputPath` is the output folder text followed by "joined.bmp"; reports go to
-// `errors` with the location text of the join job.
+// Runs one job. `outputPath` is the output folder text followed by "joined.bmp": the results are
+// that path with ".gif" for ".bmp", or numbered parts "-1.gif", "-2.gif", ... beside it. Reports
+// go to `errors` with the location text of the join job (join/job_steps.h).
 JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, const QString& outputPath,
                       bool vertical);
 

@@ -12,6 +12,24 @@ QString ProgressBarRestText() {
     return QStringLiteral("Progress Bar");
 }
 
+QString DoneText(const join::JoinResult& result) {
+    const QStringList& written = result.written;
+    QString text = QStringLiteral("Done.\r\r");
+    if (written.size() == 1) {
+        text += QStringLiteral("Written: ") + written.first();
+    } else {
+        text += QStringLiteral("Written: %1 parts, %2 to %3")
+                    .arg(written.size())
+                    .arg(written.first(), written.last());
+    }
+    if (result.placed < result.entries) {
+        text += QStringLiteral("\r\r%1 of %2 pictures could not be joined and are missing.")
+                    .arg(result.entries - result.placed)
+                    .arg(result.entries);
+    }
+    return text;
+}
+
 void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
                   platform::ErrorSink& errors, const JoinFunction& joinImages) {
     platform::ErrorReport report(errors, kLocation);
@@ -34,19 +52,24 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
         report.step(110,
                     [&] { outputPath = window.OutputFolder() + QStringLiteral("joined.bmp"); });
         join::JoinResult result;
+        window.SetJobRunning(true);
         if (report.test(112, [&] { return window.Vertical(); })) {
             report.step(114, [&] { result = joinImages(window, errors, outputPath, true); });
         } else if (report.test(116, [&] { return window.Horizontal(); })) {
             report.step(118, [&] { result = joinImages(window, errors, outputPath, false); });
         }
+        window.SetJobRunning(false);
         report.step(120, [&] { window.SetMousePointer(kPointerDefault); });
         report.step(122, [&] { window.SetProgressValue(0); });
         report.step(124, [&] { window.SetProgressText(ProgressBarRestText()); });
         // "Done." only when the job left a result; a run that wrote nothing must not look like
-        // success.
+        // success. A job that was asked to stop says nothing: whoever asked knows.
         report.step(126, [&] {
+            if (result.cancelled) {
+                return;
+            }
             if (!result.written.isEmpty()) {
-                dialogs.messageBox(QStringLiteral("Done."), platform::kOkOnly);
+                dialogs.messageBox(DoneText(result), platform::kOkOnly);
             } else {
                 dialogs.messageBox(
                     QStringLiteral("No GIF was written to ") + window.OutputFolder() + ".",

@@ -1,7 +1,7 @@
 #pragma once
 // The Start Joining command (PushButton2): refuses an empty list or a missing output folder, else
-// shows the hourglass, runs the join job in the chosen orientation, puts the pointer and the
-// progress bar back to rest and tells the user how it went.
+// marks the job running, shows the hourglass, runs the join job in the chosen orientation, puts the
+// pointer and the progress bar back to rest and tells the user what was written.
 
 #include <QString>
 #include <functional>
@@ -29,6 +29,10 @@ class JoinWindow : public join::JoinHost {
 
     virtual void SetProgressValue(int value) = 0;
     virtual void SetProgressText(const QString& text) = 0;
+
+    // Called with true just before the job starts and with false once it has returned: while it
+    // runs, nothing may change the file list.
+    virtual void SetJobRunning(bool running) = 0;
 };
 
 // The job runner: join::JoinImages in the program, a stand-in in tests.
@@ -37,6 +41,10 @@ using JoinFunction = std::function<join::JoinResult(join::JoinHost&, platform::E
 
 // The progress bar's resting caption.
 QString ProgressBarRestText();
+
+// The message after a job that wrote `result`: "Done.", what was written, and how many pictures
+// are missing when some could not be joined.
+QString DoneText(const join::JoinResult& result);
 
 // Runs the command. `joining` is the window's flag: a call while it is set returns at once.
 void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,

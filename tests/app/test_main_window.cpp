@@ -352,43 +352,30 @@ TEST_F(Form1ListTest, DeleteWithOrWithoutShiftAndDoubleClickRemoveTheSelectedEnt
     EXPECT_TRUE(entries(form).isEmpty());
 }
 
-TEST_F(Form1ListTest, NothingEditsTheListWhileTheHourglassShows) {
+TEST_F(Form1ListTest, NothingEditsTheListWhileAJobRuns) {
     form.List().Select(3);
-    form.SetMousePointer(11);
+    form.SetJobRunning(true);
+    EXPECT_TRUE(form.ListLocked());
+    for (int n : {1, 3, 4, 5, 6, 7}) {
+        EXPECT_FALSE(form.PushButton(n)->isEnabled()) << n;
+    }
+    EXPECT_TRUE(form.PushButton(2)->isEnabled());
     pressDelete();
     doubleClick();
-    form.PushButton(3)->click();
-    form.PushButton(5)->click();
-    form.PushButton(6)->click();
+    form.PushButton3_Click();
+    form.PushButton5_Click();
+    form.PushButton6_Click();
+    form.PushButton1_Click();
     EXPECT_EQ(entries(form), QStringList({"/pics/a.gif", "/pics/b.gif", "/pics/c.gif"}));
-    form.SetMousePointer(0);
+    EXPECT_EQ(dialogs.openFilesRequests.size(), 1);  // only the one of SetUp
+    form.SetJobRunning(false);
+    for (int n : {1, 3, 4, 5, 6, 7}) {
+        EXPECT_TRUE(form.PushButton(n)->isEnabled()) << n;
+    }
+    // The hourglass alone locks nothing: the state is the window's, not the pointer's.
+    form.SetMousePointer(11);
     form.PushButton(6)->click();
     EXPECT_TRUE(entries(form).isEmpty());
-}
-
-// --- closing -----------------------------------------------------------------------------------
-
-TEST(Form1DeathTest, ClosingTheWindowDuringAJobEndsTheProgramAtOnce) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            QTemporaryDir dir;
-            ScriptedDialogs dialogs;
-            Form1 form(dialogs);
-            form.List().Append(QStringLiteral("/pics/a.gif"));
-            form.Text1()->setText(dir.path() + "/");
-            form.SetJoinFunction(
-                [&](join::JoinHost& host, platform::ErrorSink&, const QString&, bool) {
-                    host.DoEvents();
-                    form.close();
-                    std::exit(3);  // not reached when closing ends the program
-                    return join::JoinResult{};
-                });
-            form.show();
-            form.PushButton(2)->click();
-            std::exit(4);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ class TestHost : public join::JoinHost {
     // Called at every progress update with the entry's position, so a test can change options
     // while the job runs, as a user could.
     std::function<void(int)> onProgress;
+    // Answers the job's question whether it should stop; never, unless set.
+    std::function<bool()> cancel;
 
     int EntryCount() override { return int(entries.size()); }
     QString EntryText(int position) override { return entries.at(position - 1); }
@@ -64,6 +66,7 @@ class TestHost : public join::JoinHost {
         }
     }
     void DoEvents() override {}
+    bool CancelRequested() override { return cancel && cancel(); }
 };
 
 // Writes a GIF of `image` to `gifPath` (ending in ".gif") through a bitmap and the real converter.

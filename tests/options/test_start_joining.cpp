@@ -55,12 +55,20 @@ class FakeWindow : public options::JoinWindow {
     void SetMousePointer(int value) override { pointer = value; }
     void SetProgressValue(int value) override { progressValue = value; }
     void SetProgressText(const QString& text) override { progressText = text; }
+    void SetJobRunning(bool value) override {
+        running = value;
+        runningChanges.append(value);
+    }
+
+    bool running = false;
+    QList<bool> runningChanges;
 };
 
 struct JoinCall {
     QString outputPath;
     bool vertical;
     int pointerDuringJob;
+    bool runningDuringJob;
 };
 
 class StartJoiningTest : public testing::Test {
@@ -72,14 +80,17 @@ class StartJoiningTest : public testing::Test {
     }
 
     // A join that records its call and reports `written` as its result.
-    options::JoinFunction recordingJoin(QStringList written = {"joined.gif"}) {
-        return [this, written](join::JoinHost& host, platform::ErrorSink&, const QString& path,
-                               bool vertical) {
-            calls.append({path, vertical, window.pointer});
+    options::JoinFunction recordingJoin(QStringList written = {"/out/joined.gif"},
+                                        bool cancelled = false) {
+        return [this, written, cancelled](join::JoinHost& host, platform::ErrorSink&,
+                                          const QString& path, bool vertical) {
+            calls.append({path, vertical, window.pointer, window.running});
             host.SetProgress(50, QStringLiteral("Joining b.gif"));
             host.DoEvents();
             join::JoinResult result;
             result.written = written;
+            result.entries = result.placed = 2;
+            result.cancelled = cancelled;
             return result;
         };
     }
@@ -113,7 +124,9 @@ TEST_F(StartJoiningTest, JoinsHorizontallyIntoTheFolderTextAndSaysDoneAtRest) {
     EXPECT_EQ(calls[0].outputPath, dir.path() + "/joined.bmp");
     EXPECT_FALSE(calls[0].vertical);
     EXPECT_EQ(calls[0].pointerDuringJob, options::kPointerBusy);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done."});
+    EXPECT_TRUE(calls[0].runningDuringJob);
+    EXPECT_EQ(window.runningChanges, (QList<bool>{true, false}));
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: /out/joined.gif"});
     EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
     EXPECT_EQ(dialogs.messages[0].title, platform::ApplicationTitle());
     EXPECT_EQ(pointerAtMessage, options::kPointerDefault);
@@ -148,6 +161,42 @@ TEST_F(StartJoiningTest, NoDirectionChosenRunsNoJobButStillResets) {
     EXPECT_EQ(window.progressText, QStringLiteral("Progress Bar"));
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"No GIF was written to " + window.folder + "."});
     EXPECT_FALSE(joining);
+}
+
+TEST_F(StartJoiningTest, AStoppedJobShowsNoMessageAndEndsTheRunningState) {
+    run(recordingJoin({}, true));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList());
+    EXPECT_EQ(window.runningChanges, (QList<bool>{true, false}));
+    EXPECT_EQ(window.pointer, options::kPointerDefault);
+    EXPECT_FALSE(joining);
+}
+
+TEST(DoneText, NamesWhatWasWrittenAndWhatIsMissing) {
+    const struct {
+        QStringList written;
+        int entries;
+        int placed;
+        const char* text;
+    } cases[] = {
+        {{"/out/joined.gif"}, 3, 3, "Done.\r\rWritten: /out/joined.gif"},
+        {{"/out/joined-1.gif", "/out/joined-2.gif", "/out/joined-3.gif"},
+         7,
+         7,
+         "Done.\r\rWritten: 3 parts, /out/joined-1.gif to /out/joined-3.gif"},
+        {{"/out/joined.gif"},
+         10,
+         8,
+         "Done.\r\rWritten: /out/joined.gif\r\r2 of 10 pictures could not be joined and are "
+         "missing."},
+    };
+    for (const auto& c : cases) {
+        join::JoinResult result;
+        result.written = c.written;
+        result.entries = c.entries;
+        result.placed = c.placed;
+        EXPECT_EQ(options::DoneText(result), c.text);
+    }
 }
 
 TEST_F(StartJoiningTest, AJobThatWroteNothingIsNotReportedAsDone) {
@@ -224,7 +273,7 @@ TEST_F(StartJoiningTest, ASecondStartDuringTheJobDoesNothing) {
     run(recordingJoin());
     EXPECT_EQ(calls.size(), 1);
     EXPECT_EQ(nestedMessages, 0);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: /out/joined.gif"});
     EXPECT_FALSE(joining);
 }
 
