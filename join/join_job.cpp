@@ -1,7 +1,5 @@
 #include "join/join_job.h"
 
-#include <QGuiApplication>
-#include <QPalette>
 #include <limits>
 
 #include "join/canvas.h"
@@ -277,9 +275,6 @@ void Job::RunConverter(const QString& commandLine) {
 }  // namespace
 
 QColor JoinHost::Background() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        return QGuiApplication::palette().color(QPalette::Window);
-    }
     return QColor(240, 240, 240);
 }
 

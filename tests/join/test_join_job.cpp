@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QPalette>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -63,7 +62,7 @@ class JoinJob : public testing::Test {
     QByteArray savedTemp_;
     jointest::TestHost host_;
     jointest::RecordingSink sink_;
-    const QColor background_ = QGuiApplication::palette().color(QPalette::Window);
+    const QColor background_{240, 240, 240};
 };
 
 TEST_F(JoinJob, LaysOutTheExampleHorizontally) {
