@@ -128,6 +128,11 @@ void Form1::connectHandlers() {
     listView1_->viewport()->installEventFilter(this);
 }
 
+void Form1::ShowProgressNote(const QString& text) {
+    joinHost_->SetProgressValue(0);
+    joinHost_->SetProgressText(text);
+}
+
 void Form1::LoadCustomPointer(const QString& path) {
     QImageReader reader(path, "ico");
     const QImage image = reader.read();

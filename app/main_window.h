@@ -77,6 +77,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     QTreeWidget* ListView1() const { return listView1_; }
     QProgressBar* ProgressBar1() const { return progressBar1_; }
 
+    // Shows `text` on the progress bar at 0, a short note such as the folder add's count.
+    void ShowProgressNote(const QString& text);
+
     // The file list over ListView1.
     filelist::ListControl& List() const { return *list_; }
     platform::Dialogs& Dialogs() const { return dialogs_; }
