@@ -23,6 +23,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -74,6 +75,8 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     QGroupBox* Frame(int n) const;
     QLineEdit* Text1() const { return text1_; }
     QSlider* Slider2() const { return slider2_; }
+    // The reduction percentage beside "Reduced-size:", following Slider2.
+    QLabel* Label1() const { return label1_; }
     QTreeWidget* ListView1() const { return listView1_; }
     QProgressBar* ProgressBar1() const { return progressBar1_; }
 
@@ -127,6 +130,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Hover feedback: buttons ask for the hand, frames and the background for the arrow; neither
     // replaces the hourglass.
     void hoverPointer(int pointer);
+    // Shows the slider's value as a percentage beside "Reduced-size:" and in the slider's tool
+    // tip, live while the slider is dragged.
+    void showPercentage(int value);
 
     platform::Dialogs& dialogs_;
     std::unique_ptr<platform::ErrorSink> errors_;
@@ -140,6 +146,7 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     QGroupBox* frames_[6] = {};
     QLineEdit* text1_ = nullptr;
     QSlider* slider2_ = nullptr;
+    QLabel* label1_ = nullptr;
     QTreeWidget* listView1_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
 

@@ -5,12 +5,14 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -138,6 +140,12 @@ void Form1::createControls() {
     slider2_->setSingleStep(1);
     slider2_->setTickPosition(QSlider::TicksBelow);
     slider2_->setTickInterval(5);
+    // In the free space right of "Reduced-size:", so that no control moves.
+    label1_ = new QLabel(frame1);
+    place(label1_, "Label1", 2175, 650, 900, 255);
+    label1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(slider2_, &QSlider::valueChanged, this, &Form1::showPercentage);
+    showPercentage(slider2_->value());
 
     QGroupBox* frame4 = frame(4, QStringLiteral("Options"), 8040, 1680, 7800, 1095);
     check(1, QStringLiteral("Apply Dithering"), frame4, 240, 300, 1695, 255);
@@ -176,6 +184,15 @@ void Form1::createControls() {
             b->setFont(buttonFont);
             b->setAutoDefault(false);
         }
+    }
+}
+
+void Form1::showPercentage(int value) {
+    const QString text = QStringLiteral("%1%").arg(value);
+    label1_->setText(text);
+    slider2_->setToolTip(text);
+    if (slider2_->isSliderDown()) {
+        QToolTip::showText(QCursor::pos(), text, slider2_);
     }
 }
 

@@ -6,14 +6,17 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "platform/runtime_error.h"
@@ -192,6 +195,88 @@ TEST_F(Form1Test, TabOrderFollowsTheDesignAndTheListHasTheFirstFocus) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(QApplication::focusWidget(), form.ListView1());
+}
+
+// --- the reduction percentage ------------------------------------------------------------------
+
+// The centre of the slider's handle, where a person presses to drag it.
+QPoint handleCentre(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.pageStep = slider->pageStep();
+    option.singleStep = slider->singleStep();
+    option.subControls = QStyle::SC_All;
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+TEST_F(Form1Test, ThePercentageBesideReducedSizeFollowsTheSliderByKeysAndMouse) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QSlider* slider = form.Slider2();
+    QLabel* label = form.Label1();
+    const auto expectShown = [&](int value) {
+        const QString text = QString::number(value) + "%";
+        EXPECT_EQ(slider->value(), value);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(slider->toolTip(), text);
+    };
+    expectShown(40);
+
+    // Beside the caption, inside the frame, over no other control.
+    EXPECT_EQ(label->parentWidget(), form.Frame(1));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(form.Frame(1)->rect().contains(label->geometry()));
+    EXPECT_GE(label->x(), form.Option(7)->geometry().right());
+    EXPECT_EQ(label->y(), form.Option(7)->y());
+    for (QWidget* other : form.Frame(1)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != label) {
+            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance("100%"));
+
+    slider->setFocus();
+    const struct {
+        Qt::Key key;
+        int value;
+    } keys[] = {{Qt::Key_Right, 41},    {Qt::Key_PageUp, 46}, {Qt::Key_Left, 45},
+                {Qt::Key_PageDown, 40}, {Qt::Key_End, 100},   {Qt::Key_Home, 1}};
+    for (const auto& k : keys) {
+        QTest::keyClick(slider, k.key);
+        expectShown(k.value);
+    }
+
+    // Dragging the handle to each end; the tip follows while the button is held.
+    sendMouse(slider, QEvent::MouseButtonPress, handleCentre(slider), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseMove, QPoint(slider->width() - 1, slider->height() / 2),
+              Qt::LeftButton);
+    expectShown(100);
+    EXPECT_EQ(QToolTip::text(), "100%");
+    sendMouse(slider, QEvent::MouseMove, QPoint(slider->width() / 2, slider->height() / 2),
+              Qt::LeftButton);
+    EXPECT_GT(slider->value(), 30);
+    EXPECT_LT(slider->value(), 70);
+    expectShown(slider->value());
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(slider->width() / 2, slider->height() / 2),
+              Qt::NoButton);
+    expectShown(slider->value());
 }
 
 // --- pointer feedback -------------------------------------------------------------------------
