@@ -56,8 +56,11 @@ QFont boldArial(double points) {
 
 void Form1::createControls() {
     setFont(boldArial(9));
+    // The background is white whatever the desktop's theme, so the text drawn straight on it
+    // (frame titles, option and check box captions, labels) is black whatever the theme too.
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
     setPalette(white);
     setAutoFillBackground(true);
 
