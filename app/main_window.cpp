@@ -183,6 +183,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         ListView1_KeyDown(static_cast<QKeyEvent*>(event)->key());
         return false;
     }
+    if (type == QEvent::KeyPress && pressesButton(watched, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
         for (QWidget* b : pushButtons_) {
             if (b != nullptr && watched == b) {
@@ -201,6 +204,23 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Form1::pressesButton(QObject* watched, const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (!enter || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    for (QPushButton* b : pushButtons_) {
+        if (b != nullptr && watched == b && b->isEnabled()) {
+            // Like Space, a held key presses the button once.
+            if (!key.isAutoRepeat()) {
+                b->click();
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {

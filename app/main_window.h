@@ -23,6 +23,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -130,6 +131,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Hover feedback: buttons ask for the hand, frames and the background for the arrow; neither
     // replaces the hourglass.
     void hoverPointer(int pointer);
+    // Enter and keypad Enter press the focused push button, as Space does; outside a dialog Qt
+    // leaves them to the window. Returns true when `key` was taken.
+    bool pressesButton(QObject* watched, const QKeyEvent& key);
     // Shows the slider's value as a percentage beside "Reduced-size:" and in the slider's tool
     // tip, live while the slider is dragged.
     void showPercentage(int value);

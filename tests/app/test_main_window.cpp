@@ -197,6 +197,40 @@ TEST_F(Form1Test, TabOrderFollowsTheDesignAndTheListHasTheFirstFocus) {
     EXPECT_EQ(QApplication::focusWidget(), form.ListView1());
 }
 
+// --- the keyboard -------------------------------------------------------------------------------
+
+TEST_F(Form1Test, EnterAndKeypadEnterPressTheFocusedButtonAsSpaceDoes) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier},
+                {Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        form.List().Append(QStringLiteral("/pics/a.gif"));
+        form.PushButton(6)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        EXPECT_EQ(form.List().Count(), 0);  // Clear List
+
+        dialogs.messages.clear();
+        form.PushButton(8)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        ASSERT_EQ(dialogs.messages.size(), 1);  // Help
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith("Questions?"));
+    }
+
+    // A held key presses once; Enter elsewhere presses no button.
+    dialogs.messages.clear();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(form.PushButton(8), &repeat);
+    form.Text1()->setFocus();
+    QTest::keyClick(form.Text1(), Qt::Key_Return);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 // --- the reduction percentage ------------------------------------------------------------------
 
 // The centre of the slider's handle, where a person presses to drag it.
