@@ -124,6 +124,9 @@ void Form1::connectHandlers() {
             w->installEventFilter(this);
         }
     }
+    // The client is the background the controls stand on.
+    client_->setMouseTracking(true);
+    client_->installEventFilter(this);
     listView1_->installEventFilter(this);
     listView1_->viewport()->installEventFilter(this);
 }
@@ -201,6 +204,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
                 hoverPointer(options::kPointerDefault);
                 return false;
             }
+        }
+        if (watched == client_) {
+            hoverPointer(options::kPointerDefault);
+            return false;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -29,6 +29,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QTreeWidget;
 
@@ -46,7 +47,8 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     Q_PROPERTY(int MousePointer READ MousePointer WRITE SetMousePointer)
 
   public:
-    // Client area in pixels (15960 x 5505 twips).
+    // Client area in pixels (15960 x 5505 twips). The window has this size when the screen has
+    // room for it; on a smaller screen it is smaller and scrolls (FitToScreen).
     static constexpr int kClientWidth = 1064;
     static constexpr int kClientHeight = 367;
 
@@ -68,6 +70,14 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     bool Busy() const { return mousePointer_ == options::kPointerBusy; }
     // True while Start Joining runs.
     bool Joining() const { return joining_; }
+
+    // Sizes the window to the available area of its screen: the whole client with a fixed size
+    // when it fits, otherwise a smaller, resizable window whose scroll bars reach every control.
+    // Runs when the window is shown and when it moves to another screen.
+    void FitToScreen();
+
+    // The widget that holds every control at its fixed place.
+    QWidget* Client() const { return client_; }
 
     // Controls, by number. Null for a number the window does not have.
     QPushButton* PushButton(int n) const;
@@ -118,6 +128,7 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     class JoinHostAdapter;
@@ -144,6 +155,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     std::unique_ptr<JoinHostAdapter> joinHost_;
     options::JoinFunction join_;
 
+    QWidget* client_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
+    bool followsScreen_ = false;  // FitToScreen runs when the window changes screen
     QPushButton* pushButtons_[12] = {};
     QRadioButton* options_[28] = {};
     QCheckBox* checks_[3] = {};

@@ -62,7 +62,8 @@ inline Caption CaptionOf(QWidget* w) {
 
 }  // namespace detail
 
-// Every named control of `window` that shows a caption, measured as drawn in `window`.
+// Every named control inside `window` that shows a caption, measured as drawn in `window`, which
+// is drawn whole even where a scroll area hides part of it.
 inline QList<CaptionContrast> MeasureCaptions(QWidget* window) {
     QList<CaptionContrast> results;
     for (QWidget* w : window->findChildren<QWidget*>()) {

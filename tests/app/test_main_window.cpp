@@ -38,27 +38,28 @@ struct ControlCase {
 
 // Every control of the window, in twips as designed.
 const ControlCase kControls[] = {
-    {"PushButton8", "QPushButton", "Help", "Form1", 120, 120, 7800, 405},
-    {"ListView1", "QTreeWidget", "", "Form1", 120, 630, 6840, 2535},
-    {"PushButton3", "app::PictureButton", "Move Up", "Form1", 7080, 630, 840, 1200},
-    {"PushButton5", "app::PictureButton", "Move Down", "Form1", 7080, 1950, 840, 1200},
-    {"PushButton1", "QPushButton", "Add GIF File(s)", "Form1", 120, 3250, 3840, 405},
-    {"PushButton4", "QPushButton", "Add All GIF File(s) In Folder", "Form1", 4080, 3250, 3840, 405},
-    {"PushButton6", "QPushButton", "Clear List", "Form1", 120, 3760, 3840, 405},
-    {"PushButton7", "QPushButton", "Load Sample/Example Files", "Form1", 4080, 3760, 3840, 405},
-    {"Frame2", "QGroupBox", "Picture Formation", "Form1", 120, 4230, 7800, 1160},
+    {"PushButton8", "QPushButton", "Help", "Client", 120, 120, 7800, 405},
+    {"ListView1", "QTreeWidget", "", "Client", 120, 630, 6840, 2535},
+    {"PushButton3", "app::PictureButton", "Move Up", "Client", 7080, 630, 840, 1200},
+    {"PushButton5", "app::PictureButton", "Move Down", "Client", 7080, 1950, 840, 1200},
+    {"PushButton1", "QPushButton", "Add GIF File(s)", "Client", 120, 3250, 3840, 405},
+    {"PushButton4", "QPushButton", "Add All GIF File(s) In Folder", "Client", 4080, 3250, 3840,
+     405},
+    {"PushButton6", "QPushButton", "Clear List", "Client", 120, 3760, 3840, 405},
+    {"PushButton7", "QPushButton", "Load Sample/Example Files", "Client", 4080, 3760, 3840, 405},
+    {"Frame2", "QGroupBox", "Picture Formation", "Client", 120, 4230, 7800, 1160},
     {"Option1", "QRadioButton", "Left and right (horizontal)", "Frame2", 240, 330, 3495, 255},
     {"Option2", "QRadioButton", "Up and down (vertical)", "Frame2", 240, 705, 2295, 255},
-    {"Frame1", "QGroupBox", "Join Images As..", "Form1", 8040, 0, 7800, 1635},
+    {"Frame1", "QGroupBox", "Join Images As..", "Client", 8040, 0, 7800, 1635},
     {"Option6", "QRadioButton", "Full-sized", "Frame1", 240, 300, 1335, 255},
     {"Option7", "QRadioButton", "Reduced-size:", "Frame1", 240, 650, 1935, 255},
     {"Slider2", "QSlider", "", "Frame1", 240, 960, 7335, 495},
-    {"Frame4", "QGroupBox", "Options", "Form1", 8040, 1680, 7800, 1095},
+    {"Frame4", "QGroupBox", "Options", "Client", 8040, 1680, 7800, 1095},
     {"Check1", "QCheckBox", "Apply Dithering", "Frame4", 240, 300, 1695, 255},
     {"PushButton10", "QPushButton", "?", "Frame4", 2040, 300, 480, 255},
     {"Check2", "QCheckBox", "Apply Interlacing", "Frame4", 240, 650, 1730, 255},
     {"PushButton11", "QPushButton", "?", "Frame4", 2040, 650, 480, 255},
-    {"Frame5", "QGroupBox", "Colors", "Form1", 8040, 2820, 7800, 675},
+    {"Frame5", "QGroupBox", "Colors", "Client", 8040, 2820, 7800, 675},
     {"Option21", "QRadioButton", "256", "Frame5", 240, 300, 735, 255},
     {"Option22", "QRadioButton", "216", "Frame5", 960, 300, 735, 255},
     {"Option23", "QRadioButton", "128", "Frame5", 1680, 300, 735, 255},
@@ -66,11 +67,11 @@ const ControlCase kControls[] = {
     {"Option25", "QRadioButton", "32", "Frame5", 3120, 300, 735, 255},
     {"Option26", "QRadioButton", "16", "Frame5", 3840, 300, 735, 255},
     {"Option27", "QRadioButton", "8", "Frame5", 4560, 300, 735, 255},
-    {"Frame3", "QGroupBox", "Save Results To This Folder", "Form1", 8040, 3540, 7800, 810},
+    {"Frame3", "QGroupBox", "Save Results To This Folder", "Client", 8040, 3540, 7800, 810},
     {"Text1", "QLineEdit", "", "Frame3", 240, 300, 6495, 345},
     {"PushButton9", "QPushButton", "...", "Frame3", 6840, 300, 720, 345},
-    {"PushButton2", "QPushButton", "Start Joining", "Form1", 8040, 4470, 7800, 405},
-    {"ProgressBar1", "QProgressBar", "Progress Bar", "Form1", 8040, 4980, 7800, 405},
+    {"PushButton2", "QPushButton", "Start Joining", "Client", 8040, 4470, 7800, 405},
+    {"ProgressBar1", "QProgressBar", "Progress Bar", "Client", 8040, 4980, 7800, 405},
 };
 
 QString captionOf(QWidget* w) {
@@ -377,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PointerFeedbackTest,
                                          HoverCase{"PushButton2", 11, 11},
                                          HoverCase{"Frame1", 99, 0}, HoverCase{"Frame3", 99, 0},
                                          HoverCase{"Frame5", 0, 0}, HoverCase{"Frame2", 11, 11},
-                                         HoverCase{"Form1", 99, 0}, HoverCase{"Form1", 11, 11}));
+                                         HoverCase{"Form1", 99, 0}, HoverCase{"Form1", 11, 11},
+                                         HoverCase{"Client", 99, 0}, HoverCase{"Client", 11, 11}));
 
 TEST_F(Form1Test, AfterTheBusyPointerIsResetButtonsShowTheHandAgain) {
     form.LoadCustomPointer(handPointerFile());

@@ -239,7 +239,7 @@ TEST_F(StartupWindowTest, SkinnedCaptionsReadInALightAndADarkTheme) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&skinned));
         ASSERT_EQ(skinned.Frame(1)->palette().color(QPalette::Window),
                   palette.color(QPalette::Button));
-        for (const gui_test::CaptionContrast& c : gui_test::MeasureCaptions(&skinned)) {
+        for (const gui_test::CaptionContrast& c : gui_test::MeasureCaptions(skinned.Client())) {
             EXPECT_GE(c.ratio, 4.5) << c.name.toStdString() << " on "
                                     << palette.color(QPalette::Button).name().toStdString();
         }

@@ -23,6 +23,10 @@ struct Theme {
     QPalette (*palette)();
 };
 
+void PrintTo(const Theme& theme, std::ostream* out) {
+    *out << theme.name;
+}
+
 class WindowThemeTest : public testing::TestWithParam<Theme> {};
 
 TEST_P(WindowThemeTest, EveryCaptionContrastsWithWhatLiesUnderIt) {
@@ -33,7 +37,7 @@ TEST_P(WindowThemeTest, EveryCaptionContrastsWithWhatLiesUnderIt) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    const QList<gui_test::CaptionContrast> captions = gui_test::MeasureCaptions(&form);
+    const QList<gui_test::CaptionContrast> captions = gui_test::MeasureCaptions(form.Client());
     QStringList names;
     for (const gui_test::CaptionContrast& c : captions) {
         names.append(c.name);
