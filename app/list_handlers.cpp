@@ -45,9 +45,18 @@ void ListHandlers::PushButton4_Click() {
         return;
     }
     form_.SetAddingFolder(true);
-    filelist::AddAllFilesInFolder(form_.List(), settings_(), form_.Dialogs(), form_.Errors(),
-                                  form_);
+    const filelist::FolderAddResult result = filelist::AddAllFilesInFolder(
+        form_.List(), settings_(), form_.Dialogs(), form_.Errors(), form_);
     form_.SetAddingFolder(false);
+    if (!result.listed) {
+        return;
+    }
+    // A count is enough on the bar; finding nothing is worth a message the user cannot miss.
+    if (result.added > 0) {
+        form_.ShowProgressNote(filelist::FolderAddNote(result));
+    } else {
+        form_.Dialogs().messageBox(filelist::FolderAddNote(result), platform::kOkOnly);
+    }
 }
 
 void ListHandlers::SetCursorScreenY(std::function<int()> cursorScreenY) {

@@ -129,8 +129,16 @@ void Form1::connectHandlers() {
             w->installEventFilter(this);
         }
     }
+    // The client is the background the controls stand on.
+    client_->setMouseTracking(true);
+    client_->installEventFilter(this);
     listView1_->installEventFilter(this);
     listView1_->viewport()->installEventFilter(this);
+}
+
+void Form1::ShowProgressNote(const QString& text) {
+    joinHost_->SetProgressValue(0);
+    joinHost_->SetProgressText(text);
 }
 
 void Form1::LoadCustomPointer(const QString& path) {
@@ -183,6 +191,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         ListView1_KeyDown(static_cast<QKeyEvent*>(event)->key());
         return false;
     }
+    if (type == QEvent::KeyPress && pressesButton(watched, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
         for (QWidget* b : pushButtons_) {
             if (b != nullptr && watched == b) {
@@ -199,8 +210,29 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
                 return false;
             }
         }
+        if (watched == client_) {
+            hoverPointer(options::kPointerDefault);
+            return false;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Form1::pressesButton(QObject* watched, const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (!enter || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    for (QPushButton* b : pushButtons_) {
+        if (b != nullptr && watched == b && b->isEnabled()) {
+            // Like Space, a held key presses the button once.
+            if (!key.isAutoRepeat()) {
+                b->click();
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {

@@ -27,10 +27,13 @@
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QTreeWidget;
 
@@ -48,7 +51,8 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     Q_PROPERTY(int MousePointer READ MousePointer WRITE SetMousePointer)
 
   public:
-    // Client area in pixels (15960 x 5505 twips).
+    // Client area in pixels (15960 x 5505 twips). The window has this size when the screen has
+    // room for it; on a smaller screen it is smaller and scrolls (FitToScreen).
     static constexpr int kClientWidth = 1064;
     static constexpr int kClientHeight = 367;
 
@@ -86,6 +90,14 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     void RequestCancel();
     bool CancelRequested() const { return cancelRequested_; }
 
+    // Sizes the window to the available area of its screen: the whole client with a fixed size
+    // when it fits, otherwise a smaller, resizable window whose scroll bars reach every control.
+    // Runs when the window is shown and when it moves to another screen.
+    void FitToScreen();
+
+    // The widget that holds every control at its fixed place.
+    QWidget* Client() const { return client_; }
+
     // Controls, by number. Null for a number the window does not have.
     QPushButton* PushButton(int n) const;
     QRadioButton* Option(int n) const;
@@ -93,8 +105,13 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     QGroupBox* Frame(int n) const;
     QLineEdit* Text1() const { return text1_; }
     QSlider* Slider2() const { return slider2_; }
+    // The reduction percentage beside "Reduced-size:", following Slider2.
+    QLabel* Label1() const { return label1_; }
     QTreeWidget* ListView1() const { return listView1_; }
     QProgressBar* ProgressBar1() const { return progressBar1_; }
+
+    // Shows `text` on the progress bar at 0, a short note such as the folder add's count.
+    void ShowProgressNote(const QString& text);
 
     // The file list over ListView1.
     filelist::ListControl& List() const { return *list_; }
@@ -130,6 +147,7 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     class JoinHostAdapter;
@@ -145,6 +163,12 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     void hoverPointer(int pointer);
     // Enables or disables the buttons that edit the list.
     void updateListCommands();
+    // Enter and keypad Enter press the focused push button, as Space does; outside a dialog Qt
+    // leaves them to the window. Returns true when `key` was taken.
+    bool pressesButton(QObject* watched, const QKeyEvent& key);
+    // Shows the slider's value as a percentage beside "Reduced-size:" and in the slider's tool
+    // tip, live while the slider is dragged.
+    void showPercentage(int value);
 
     platform::Dialogs& dialogs_;
     std::unique_ptr<platform::ErrorSink> errors_;
@@ -152,12 +176,16 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     std::unique_ptr<JoinHostAdapter> joinHost_;
     options::JoinFunction join_;
 
+    QWidget* client_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
+    bool followsScreen_ = false;  // FitToScreen runs when the window changes screen
     QPushButton* pushButtons_[12] = {};
     QRadioButton* options_[28] = {};
     QCheckBox* checks_[3] = {};
     QGroupBox* frames_[6] = {};
     QLineEdit* text1_ = nullptr;
     QSlider* slider2_ = nullptr;
+    QLabel* label1_ = nullptr;
     QTreeWidget* listView1_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
 

@@ -96,7 +96,10 @@ void LoadSampleFiles(filelist::ListControl& list, settings::SettingsStore& store
     }
     if (dialogs.messageBox(kOpenSamplesQuestion, platform::kYesNo) == platform::kAnswerYes) {
         const QChar quote = QLatin1Char('"');
-        dialogs.shellOpen(quote + samplesFolder(programFolder) + platform::kSeparator + quote);
+        const QString folder = samplesFolder(programFolder) + platform::kSeparator;
+        dialogs.shellOpen(quote + folder + quote, [&dialogs, folder](const QString& reason) {
+            platform::ShowShellOpenFailure(dialogs, folder, true, reason);
+        });
     }
 }
 

@@ -44,7 +44,8 @@ void BuildSampleList(settings::SettingsStore& store, const QString& programFolde
 
 // Appends each recorded file that exists and is not yet listed (exact comparison) to `list`, then
 // asks whether to open the "Samples" folder of the current `programFolder`, and asks the desktop
-// to open it (the folder path in double quotes) on Yes. Errors propagate to the caller.
+// to open it (the folder path in double quotes) on Yes; when the desktop cannot, says so and shows
+// the path. Errors propagate to the caller.
 void LoadSampleFiles(filelist::ListControl& list, settings::SettingsStore& store,
                      platform::Dialogs& dialogs, const QString& programFolder);
 

@@ -80,9 +80,12 @@ class Form1::StartupAdapter : public StartupWindow {
   private:
     static constexpr int kTwipsPerPixel = 15;
 
+    // The button face comes with the theme's button text, so that the captions drawn on it
+    // read in a dark theme as in a light one.
     static void setButtonFace(QWidget* widget) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+        palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
         widget->setPalette(palette);
         widget->setAutoFillBackground(true);
     }

@@ -1,7 +1,5 @@
 #include "join/join_job.h"
 
-#include <QGuiApplication>
-#include <QPalette>
 #include <new>
 #include <optional>
 
@@ -254,9 +252,6 @@ void Job::Finish() {
 }  // namespace
 
 QColor JoinHost::Background() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        return QGuiApplication::palette().color(QPalette::Window);
-    }
     return QColor(240, 240, 240);
 }
 

@@ -48,8 +48,8 @@ class JoinHost {
     // conversion, writes nothing and removes its scratch folder.
     virtual bool CancelRequested() { return false; }
 
-    // The composite's background: the application palette's window colour, or light grey
-    // (240, 240, 240) when there is no GUI application.
+    // The composite's background: light grey (240, 240, 240) whatever the desktop's theme, so
+    // that the window and the batch command write the same file for the same job.
     virtual QColor Background();
 };
 

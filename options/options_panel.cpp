@@ -100,7 +100,14 @@ void OptionsPanel::PushButton9_Click() {
 
 void OptionsPanel::openArticle(int button, const QString& path) {
     platform::ErrorReport report(errors_, location(button));
-    report.step(100, [&] { dialogs_.shellOpen(quoted(addresses_.encyclopediaHost + path)); });
+    report.step(100, [&] {
+        const QString address = addresses_.encyclopediaHost + path;
+        // The dialogs outlive the panel's requests; the panel may be replaced meanwhile.
+        platform::Dialogs& dialogs = dialogs_;
+        dialogs_.shellOpen(quoted(address), [&dialogs, address](const QString& reason) {
+            platform::ShowShellOpenFailure(dialogs, address, false, reason);
+        });
+    });
 }
 
 void OptionsPanel::PushButton10_Click() {

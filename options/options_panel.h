@@ -52,7 +52,8 @@ class OptionsPanel {
     // "...": the folder picker opened at "LastFolderDot"; a chosen folder is stored unchanged
     // under "LastFolderDot" and becomes the output folder with one trailing separator.
     void PushButton9_Click();
-    // "?" beside "Apply Dithering": opens the encyclopedia's article on dithering.
+    // "?" beside "Apply Dithering": opens the encyclopedia's article on dithering. When the desktop
+    // cannot open it, says so and shows the address.
     void PushButton10_Click();
     // "?" beside "Apply Interlacing": opens the article on GIF at its section on interlacing.
     void PushButton11_Click();

@@ -26,6 +26,7 @@
 #include "app/main_window.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/app/gui_test_environment.h"
+#include "tests/app/palettes.h"
 
 namespace {
 
@@ -322,6 +323,23 @@ TEST_F(JoinThroughWindowTest, ClosingTheWindowWithoutAJobClosesItAtOnce) {
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
     QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+TEST_F(JoinThroughWindowTest, TheGapFillIsTheSameLightGreyInLightAndDarkThemes) {
+    dialogs.openFilesAnswers.enqueue({{a, c}});
+    form.PushButton(1)->click();
+    for (const QPalette& theme : {gui_test::LightPalette(), gui_test::DarkPalette()}) {
+        const gui_test::ScopedPalette scoped(theme);
+        dialogs.messages.clear();
+        form.PushButton(2)->click();
+        ASSERT_EQ(dialogs.messageTexts(),
+                  QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
+        const QImage joined(outFolder + "joined.gif");
+        ASSERT_EQ(joined.size(), QSize(10 + 6, 10));
+        // Below the 8-pixel-high red picture lies the fill.
+        EXPECT_EQ(joined.pixelColor(4, 9), QColor(240, 240, 240))
+            << theme.color(QPalette::Window).name().toStdString();
+    }
 }
 
 }  // namespace

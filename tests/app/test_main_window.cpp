@@ -6,14 +6,17 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "platform/runtime_error.h"
@@ -35,27 +38,28 @@ struct ControlCase {
 
 // Every control of the window, in twips as designed.
 const ControlCase kControls[] = {
-    {"PushButton8", "QPushButton", "Help", "Form1", 120, 120, 7800, 405},
-    {"ListView1", "QTreeWidget", "", "Form1", 120, 630, 6840, 2535},
-    {"PushButton3", "app::PictureButton", "Move Up", "Form1", 7080, 630, 840, 1200},
-    {"PushButton5", "app::PictureButton", "Move Down", "Form1", 7080, 1950, 840, 1200},
-    {"PushButton1", "QPushButton", "Add GIF File(s)", "Form1", 120, 3250, 3840, 405},
-    {"PushButton4", "QPushButton", "Add All GIF File(s) In Folder", "Form1", 4080, 3250, 3840, 405},
-    {"PushButton6", "QPushButton", "Clear List", "Form1", 120, 3760, 3840, 405},
-    {"PushButton7", "QPushButton", "Load Sample/Example Files", "Form1", 4080, 3760, 3840, 405},
-    {"Frame2", "QGroupBox", "Picture Formation", "Form1", 120, 4230, 7800, 1160},
+    {"PushButton8", "QPushButton", "Help", "Client", 120, 120, 7800, 405},
+    {"ListView1", "QTreeWidget", "", "Client", 120, 630, 6840, 2535},
+    {"PushButton3", "app::PictureButton", "Move Up", "Client", 7080, 630, 840, 1200},
+    {"PushButton5", "app::PictureButton", "Move Down", "Client", 7080, 1950, 840, 1200},
+    {"PushButton1", "QPushButton", "Add GIF File(s)", "Client", 120, 3250, 3840, 405},
+    {"PushButton4", "QPushButton", "Add All GIF File(s) In Folder", "Client", 4080, 3250, 3840,
+     405},
+    {"PushButton6", "QPushButton", "Clear List", "Client", 120, 3760, 3840, 405},
+    {"PushButton7", "QPushButton", "Load Sample/Example Files", "Client", 4080, 3760, 3840, 405},
+    {"Frame2", "QGroupBox", "Picture Formation", "Client", 120, 4230, 7800, 1160},
     {"Option1", "QRadioButton", "Left and right (horizontal)", "Frame2", 240, 330, 3495, 255},
     {"Option2", "QRadioButton", "Up and down (vertical)", "Frame2", 240, 705, 2295, 255},
-    {"Frame1", "QGroupBox", "Join Images As..", "Form1", 8040, 0, 7800, 1635},
+    {"Frame1", "QGroupBox", "Join Images As..", "Client", 8040, 0, 7800, 1635},
     {"Option6", "QRadioButton", "Full-sized", "Frame1", 240, 300, 1335, 255},
     {"Option7", "QRadioButton", "Reduced-size:", "Frame1", 240, 650, 1935, 255},
     {"Slider2", "QSlider", "", "Frame1", 240, 960, 7335, 495},
-    {"Frame4", "QGroupBox", "Options", "Form1", 8040, 1680, 7800, 1095},
+    {"Frame4", "QGroupBox", "Options", "Client", 8040, 1680, 7800, 1095},
     {"Check1", "QCheckBox", "Apply Dithering", "Frame4", 240, 300, 1695, 255},
     {"PushButton10", "QPushButton", "?", "Frame4", 2040, 300, 480, 255},
     {"Check2", "QCheckBox", "Apply Interlacing", "Frame4", 240, 650, 1730, 255},
     {"PushButton11", "QPushButton", "?", "Frame4", 2040, 650, 480, 255},
-    {"Frame5", "QGroupBox", "Colors", "Form1", 8040, 2820, 7800, 675},
+    {"Frame5", "QGroupBox", "Colors", "Client", 8040, 2820, 7800, 675},
     {"Option21", "QRadioButton", "256", "Frame5", 240, 300, 735, 255},
     {"Option22", "QRadioButton", "216", "Frame5", 960, 300, 735, 255},
     {"Option23", "QRadioButton", "128", "Frame5", 1680, 300, 735, 255},
@@ -63,11 +67,11 @@ const ControlCase kControls[] = {
     {"Option25", "QRadioButton", "32", "Frame5", 3120, 300, 735, 255},
     {"Option26", "QRadioButton", "16", "Frame5", 3840, 300, 735, 255},
     {"Option27", "QRadioButton", "8", "Frame5", 4560, 300, 735, 255},
-    {"Frame3", "QGroupBox", "Save Results To This Folder", "Form1", 8040, 3540, 7800, 810},
+    {"Frame3", "QGroupBox", "Save Results To This Folder", "Client", 8040, 3540, 7800, 810},
     {"Text1", "QLineEdit", "", "Frame3", 240, 300, 6495, 345},
     {"PushButton9", "QPushButton", "...", "Frame3", 6840, 300, 720, 345},
-    {"PushButton2", "QPushButton", "Start Joining", "Form1", 8040, 4470, 7800, 405},
-    {"ProgressBar1", "QProgressBar", "Progress Bar", "Form1", 8040, 4980, 7800, 405},
+    {"PushButton2", "QPushButton", "Start Joining", "Client", 8040, 4470, 7800, 405},
+    {"ProgressBar1", "QProgressBar", "Progress Bar", "Client", 8040, 4980, 7800, 405},
 };
 
 QString captionOf(QWidget* w) {
@@ -194,6 +198,122 @@ TEST_F(Form1Test, TabOrderFollowsTheDesignAndTheListHasTheFirstFocus) {
     EXPECT_EQ(QApplication::focusWidget(), form.ListView1());
 }
 
+// --- the keyboard -------------------------------------------------------------------------------
+
+TEST_F(Form1Test, EnterAndKeypadEnterPressTheFocusedButtonAsSpaceDoes) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier},
+                {Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        form.List().Append(QStringLiteral("/pics/a.gif"));
+        form.PushButton(6)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        EXPECT_EQ(form.List().Count(), 0);  // Clear List
+
+        dialogs.messages.clear();
+        form.PushButton(8)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        ASSERT_EQ(dialogs.messages.size(), 1);  // Help
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith("Questions?"));
+    }
+
+    // A held key presses once; Enter elsewhere presses no button.
+    dialogs.messages.clear();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(form.PushButton(8), &repeat);
+    form.Text1()->setFocus();
+    QTest::keyClick(form.Text1(), Qt::Key_Return);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// --- the reduction percentage ------------------------------------------------------------------
+
+// The centre of the slider's handle, where a person presses to drag it.
+QPoint handleCentre(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.pageStep = slider->pageStep();
+    option.singleStep = slider->singleStep();
+    option.subControls = QStyle::SC_All;
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+TEST_F(Form1Test, ThePercentageBesideReducedSizeFollowsTheSliderByKeysAndMouse) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QSlider* slider = form.Slider2();
+    QLabel* label = form.Label1();
+    const auto expectShown = [&](int value) {
+        const QString text = QString::number(value) + "%";
+        EXPECT_EQ(slider->value(), value);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(slider->toolTip(), text);
+    };
+    expectShown(40);
+
+    // Beside the caption, inside the frame, over no other control.
+    EXPECT_EQ(label->parentWidget(), form.Frame(1));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(form.Frame(1)->rect().contains(label->geometry()));
+    EXPECT_GE(label->x(), form.Option(7)->geometry().right());
+    EXPECT_EQ(label->y(), form.Option(7)->y());
+    for (QWidget* other : form.Frame(1)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != label) {
+            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance("100%"));
+
+    slider->setFocus();
+    const struct {
+        Qt::Key key;
+        int value;
+    } keys[] = {{Qt::Key_Right, 41},    {Qt::Key_PageUp, 46}, {Qt::Key_Left, 45},
+                {Qt::Key_PageDown, 40}, {Qt::Key_End, 100},   {Qt::Key_Home, 1}};
+    for (const auto& k : keys) {
+        QTest::keyClick(slider, k.key);
+        expectShown(k.value);
+    }
+
+    // Dragging the handle to each end; the tip follows while the button is held.
+    sendMouse(slider, QEvent::MouseButtonPress, handleCentre(slider), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseMove, QPoint(slider->width() - 1, slider->height() / 2),
+              Qt::LeftButton);
+    expectShown(100);
+    EXPECT_EQ(QToolTip::text(), "100%");
+    sendMouse(slider, QEvent::MouseMove, QPoint(slider->width() / 2, slider->height() / 2),
+              Qt::LeftButton);
+    EXPECT_GT(slider->value(), 30);
+    EXPECT_LT(slider->value(), 70);
+    expectShown(slider->value());
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(slider->width() / 2, slider->height() / 2),
+              Qt::NoButton);
+    expectShown(slider->value());
+}
+
 // --- pointer feedback -------------------------------------------------------------------------
 
 QString handPointerFile() {
@@ -258,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PointerFeedbackTest,
                                          HoverCase{"PushButton2", 11, 11},
                                          HoverCase{"Frame1", 99, 0}, HoverCase{"Frame3", 99, 0},
                                          HoverCase{"Frame5", 0, 0}, HoverCase{"Frame2", 11, 11},
-                                         HoverCase{"Form1", 99, 0}, HoverCase{"Form1", 11, 11}));
+                                         HoverCase{"Form1", 99, 0}, HoverCase{"Form1", 11, 11},
+                                         HoverCase{"Client", 99, 0}, HoverCase{"Client", 11, 11}));
 
 TEST_F(Form1Test, AfterTheBusyPointerIsResetButtonsShowTheHandAgain) {
     form.LoadCustomPointer(handPointerFile());

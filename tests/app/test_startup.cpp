@@ -277,9 +277,8 @@ TEST(OccasionalHomePage, DrawsAndVisits) {
 }
 
 TEST(OccasionalHomePage, PageThatCannotBeOpenedRaises) {
-    struct RefusingDialogs : platform::ScriptedDialogs {
-        bool shellOpen(const QString&) override { return false; }
-    } dialogs;
+    platform::ScriptedDialogs dialogs;
+    dialogs.openFailures.enqueue(QStringLiteral("no program is set up to open it"));
     EXPECT_THROW(app::OccasionalHomePage(dialogs, "https://maker.example/", [] { return 0.06; }),
                  platform::RuntimeError);
     EXPECT_GE(app::RandomFraction(), 0.0);

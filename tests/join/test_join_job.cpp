@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMap>
-#include <QPalette>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -78,7 +77,7 @@ class JoinJob : public testing::Test {
     QByteArray savedTemp_;
     jointest::TestHost host_;
     jointest::RecordingSink sink_;
-    const QColor background_ = QGuiApplication::palette().color(QPalette::Window);
+    const QColor background_{240, 240, 240};
 };
 
 TEST_F(JoinJob, LaysOutTheExampleHorizontally) {

@@ -167,4 +167,21 @@ TEST_F(OptionsPanelTest, QuestionButtonsOpenTheArticlesAndHelpNamesTheContactPag
     EXPECT_TRUE(store.writes.isEmpty());
 }
 
+TEST_F(OptionsPanelTest, AnArticleTheDesktopCannotOpenIsNamedInAMessage) {
+    platform::SetApplicationTitleText("Brindlemark");
+    dialogs.openFailures.enqueue("no program is set up to open it");
+    dialogs.openFailures.enqueue("it does not exist");
+    panel.PushButton10_Click();
+    panel.PushButton11_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The page could not be opened: no program is set up to open it.\r\nIts "
+              "address:\r\n\r\nhttps://encyclopedia.example/wiki/Dither");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly | platform::kExclamation);
+    EXPECT_EQ(dialogs.messages[0].title, "Brindlemark");
+    EXPECT_TRUE(dialogs.messages[1].text.endsWith(
+        "it does not exist.\r\nIts address:\r\n\r\nhttps://encyclopedia.example/wiki/"
+        "GIF#Interlacing"));
+}
+
 }  // namespace
