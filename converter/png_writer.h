@@ -1,0 +1,17 @@
+#pragma once
+
+#include "converter/byte_sink.h"
+#include "converter/image.h"
+
+namespace converter {
+
+/// zlib level of the PNG writer: measured with bench/converter, levels above it make files only
+/// a few percent smaller at several times the time.
+inline constexpr int kPngCompressionLevel = 6;
+
+/// Writes the picture as a lossless 8-bit PNG: RGB when every pixel is opaque, otherwise RGBA
+/// with its alpha as it is. Throws ConvertError when the picture is empty or larger than PNG
+/// allows, when libpng fails, or with the sink's own error when the sink fails.
+void WritePng(const Image& image, ByteSink& out, int compressionLevel = kPngCompressionLevel);
+
+}  // namespace converter
