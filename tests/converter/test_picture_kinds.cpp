@@ -178,28 +178,36 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PictureKind, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Only the first page or frame is read; the second differs everywhere, so taking it would show.
-TEST(FirstFrame, OfAMultiPageTiff) {
+struct Pages {
+    const char* name;
+    std::function<QByteArray(const std::vector<QImage>&)> make;
+};
+
+void PrintTo(const Pages& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirstPage : public ::testing::TestWithParam<Pages> {};
+
+TEST_P(FirstPage, IsTheOneDecoded) {
     QTemporaryDir dir;
     const QImage first = Pattern(true);
     const QImage second = first.mirrored(true, true);
-    WriteBytes(dir.filePath("pages.tif"), MultiPageTiff({first, second}));
-    const RunResult run = RunConverter({"-out", "bmp", dir.filePath("pages.tif")});
+    const QString input = dir.filePath("pages");
+    WriteBytes(input, GetParam().make({first, second}));
+    const RunResult run = RunConverter({"-out", "bmp", input});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QImage decoded = LoadWithQt(dir.filePath("pages.bmp"));
     EXPECT_EQ(MaxDifference(decoded, first), 0);
     EXPECT_GT(MaxDifference(decoded, second), 100);
 }
 
-TEST(FirstFrame, OfAnAnimatedWebP) {
-    QTemporaryDir dir;
-    const QImage first = Pattern(true);
-    const QImage second = first.mirrored(true, true);
-    WriteBytes(dir.filePath("moving.webp"), AnimatedWebP({first, second}));
-    const RunResult run = RunConverter({"-out", "bmp", dir.filePath("moving.webp")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    const QImage decoded = LoadWithQt(dir.filePath("moving.bmp"));
-    EXPECT_EQ(MaxDifference(decoded, first), 0);
-    EXPECT_GT(MaxDifference(decoded, second), 100);
-}
+INSTANTIATE_TEST_SUITE_P(Kinds, FirstPage,
+                         ::testing::Values(Pages{"multi_page_tiff",
+                                                 [](const std::vector<QImage>& pages) {
+                                                     return MultiPageTiff(pages);
+                                                 }},
+                                           Pages{"animated_webp", AnimatedWebP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
