@@ -96,22 +96,19 @@ Image ApplyOrientation(Image image, int orientation) {
             return image;
     }
     // The quarter turns and diagonal mirrors: output pixel (x, y) of the h x w picture comes from
-    // stored column sx and row sy.
+    // stored column sx and row sy. Tiles keep the column-wise reads within the cache.
+    constexpr std::uint32_t kTile = 64;
     Image turned(h, w);
-    for (std::uint32_t y = 0; y < w; ++y) {
-        Rgba* out = turned.Row(y);
-        for (std::uint32_t x = 0; x < h; ++x) {
-            std::uint32_t sx = y;
-            std::uint32_t sy = x;
-            if (orientation == 6) {
-                sy = h - 1 - x;
-            } else if (orientation == 7) {
-                sx = w - 1 - y;
-                sy = h - 1 - x;
-            } else if (orientation == 8) {
-                sx = w - 1 - y;
+    for (std::uint32_t tileY = 0; tileY < w; tileY += kTile) {
+        for (std::uint32_t tileX = 0; tileX < h; tileX += kTile) {
+            for (std::uint32_t y = tileY; y < std::min(tileY + kTile, w); ++y) {
+                Rgba* out = turned.Row(y);
+                const std::uint32_t sx = orientation == 5 || orientation == 6 ? y : w - 1 - y;
+                for (std::uint32_t x = tileX; x < std::min(tileX + kTile, h); ++x) {
+                    const std::uint32_t sy = orientation == 5 || orientation == 8 ? x : h - 1 - x;
+                    out[x] = image.Row(sy)[sx];
+                }
             }
-            out[x] = image.Row(sy)[sx];
         }
     }
     return turned;
