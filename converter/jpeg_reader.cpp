@@ -82,6 +82,12 @@ bool Guarded(JpegErrors& errors, const Step& step) {
     if (errors.ranOut) {
         throw ConvertError("truncated JPEG data");
     }
+    // libjpeg asks for a backing store once its memory limit is reached.
+    if (errors.manager.msg_code == JERR_NO_BACKING_STORE ||
+        errors.manager.msg_code == JERR_OUT_OF_MEMORY) {
+        throw ConvertError("JPEG too large to decode within the memory limit (" +
+                           std::string(errors.message) + ")");
+    }
     throw ConvertError(std::string("corrupt JPEG data (") + errors.message + ")");
 }
 
