@@ -49,7 +49,8 @@ struct Channel {
 
 }  // namespace
 
-Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
+Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes,
+                std::uint32_t maxSide) {
     if (data.size() < 2 || data[0] != 'B' || data[1] != 'M') {
         throw ConvertError("not a bitmap file");
     }
@@ -96,9 +97,10 @@ Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
         throw ConvertError("bogus bitmap header (" + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels)");
     }
-    if (width > kMaxSide || height > kMaxSide) {
+    if (width > maxSide || height > maxSide) {
         throw ConvertError("bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels exceeds the GIF limit of 65535 pixels a side");
+                           " pixels exceeds the " + (maxSide == kMaxSide ? "GIF " : "") +
+                           "limit of " + std::to_string(maxSide) + " pixels a side");
     }
 
     // 32-bit data defaults to blue, green, red and an unused byte.

@@ -9,9 +9,11 @@ namespace converter {
 
 /// Decodes a Windows bitmap of 24 or 32 bits a pixel, bottom-up or top-down, uncompressed or with
 /// bit-field masks (an alpha mask gives transparency; 32-bit data without one is opaque). Throws
-/// ConvertError for other formats, bogus headers, truncated pixel data, sides over 65535 pixels
-/// and pictures whose decoded size would exceed maxDecodedBytes.
+/// ConvertError for other formats, bogus headers, truncated pixel data, sides over maxSide pixels
+/// (by default the largest a GIF holds) and pictures whose decoded size would exceed
+/// maxDecodedBytes.
 Image DecodeBmp(std::span<const std::uint8_t> data,
-                std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
+                std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes,
+                std::uint32_t maxSide = kMaxSide);
 
 }  // namespace converter

@@ -9,6 +9,19 @@ ParseResult Malformed(std::string reason) {
     return ParseResult{std::nullopt, std::move(reason)};
 }
 
+std::optional<OutputFormat> FormatNamed(const std::string& name) {
+    if (name == "bmp") {
+        return OutputFormat::Bmp;
+    }
+    if (name == "gif") {
+        return OutputFormat::Gif;
+    }
+    if (name == "png") {
+        return OutputFormat::Png;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
@@ -32,14 +45,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
                 return Malformed("missing input file");
             }
             const std::string& value = args[++i];
-            if (value != "bmp" && value != "gif") {
+            const std::optional<OutputFormat> format = FormatNamed(value);
+            if (!format) {
                 return Malformed("unknown output format \"" + value + "\"");
             }
-            const OutputFormat format = value == "bmp" ? OutputFormat::Bmp : OutputFormat::Gif;
-            if (haveFormat && format != command.format) {
+            if (haveFormat && *format != command.format) {
                 return Malformed("conflicting -out options");
             }
-            command.format = format;
+            command.format = *format;
             haveFormat = true;
         } else if (a == "-dither") {
             command.dither = true;
@@ -65,7 +78,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
         }
     }
     if (!haveFormat) {
-        return Malformed(args.size() == 1 ? "missing -out bmp or -out gif" : "missing -out");
+        return Malformed(args.size() == 1 ? "missing -out bmp, -out gif or -out png"
+                                          : "missing -out");
     }
     if (gifOptions && command.format != OutputFormat::Gif) {
         return Malformed("-dither, -i and -colors apply only to -out gif");
@@ -79,9 +93,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
 }
 
 const char* UsageText() {
-    return "usage: nconvert -out bmp <picture.gif>\n"
+    return "usage: nconvert -out bmp <picture>\n"
            "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
-           "       N is one of 256, 216, 128, 64, 32, 16, 8 (default 256)\n";
+           "       nconvert -out png <picture.bmp>\n"
+           "       N is one of 256, 216, 128, 64, 32, 16, 8 (default 256)\n"
+           "       -out bmp reads GIF, PNG, JPEG, BMP, WebP and TIFF pictures\n";
 }
 
 }  // namespace converter

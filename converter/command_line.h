@@ -6,8 +6,8 @@
 
 namespace converter {
 
-/// The two jobs the converter does.
-enum class OutputFormat { Bmp, Gif };
+/// The jobs the converter does: any picture to a bitmap, a bitmap to a GIF or a PNG.
+enum class OutputFormat { Bmp, Gif, Png };
 
 /// One parsed command line.
 struct Command {
@@ -28,8 +28,8 @@ struct ParseResult {
 };
 
 /// Parses the arguments after the program name:
-/// `-out bmp <in>` or `-out gif [-dither] [-i] [-colors N] <in>`, options in any order before the
-/// path, which comes last. Empty arguments (left by doubled blanks) are skipped.
+/// `-out bmp <in>`, `-out png <in>` or `-out gif [-dither] [-i] [-colors N] <in>`, options in any
+/// order before the path, which comes last. Empty arguments (left by doubled blanks) are skipped.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
 /// The usage text printed with a malformed command line.

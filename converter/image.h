@@ -41,6 +41,8 @@ class Image {
     const Rgba* Pixels() const { return pixels_.get(); }
     /// True when at least one pixel is transparent (alpha 0).
     bool HasTransparency() const;
+    /// True when every pixel is fully opaque (alpha 255).
+    bool IsOpaque() const;
 
   private:
     struct FreeDeleter {

@@ -1,4 +1,5 @@
-// nconvert: turns a GIF into a bitmap, or a bitmap into a GIF of at most N colours.
+// nconvert: turns a picture of any kind it reads into a bitmap, or a bitmap into a GIF of at most N
+// colours or into a PNG.
 #include <cstdio>
 #include <string>
 #include <vector>

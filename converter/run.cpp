@@ -1,5 +1,6 @@
 #include "converter/run.h"
 
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -9,6 +10,8 @@
 #include "converter/file_io.h"
 #include "converter/gif_reader.h"
 #include "converter/gif_writer.h"
+#include "converter/picture_reader.h"
+#include "converter/png_writer.h"
 #include "converter/quantizer.h"
 
 namespace converter {
@@ -17,14 +20,41 @@ namespace {
 // Room for the headers of a bitmap whose pixels reach the decoded-size cap.
 constexpr std::uint64_t kMaxInputBytes = kDefaultMaxDecodedBytes + (std::uint64_t{1} << 20);
 
+const char* ExtensionOf(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Bmp:
+            return "bmp";
+        case OutputFormat::Gif:
+            return "gif";
+        case OutputFormat::Png:
+            return "png";
+    }
+    return "bmp";
+}
+
+// A bitmap turns into a GIF or a PNG; every kind of picture turns into a bitmap. A PNG may be
+// wider or higher than a GIF, so its bitmap is held only to the decoded-size cap.
 Image ReadPicture(const Command& command) {
     std::vector<std::uint8_t> bytes = ReadWholeFile(command.input, kMaxInputBytes);
-    return command.format == OutputFormat::Bmp ? DecodeGif(bytes) : DecodeBmp(bytes);
+    switch (command.format) {
+        case OutputFormat::Bmp:
+            return DecodePicture(bytes);
+        case OutputFormat::Gif:
+            return DecodeBmp(bytes);
+        case OutputFormat::Png:
+            return DecodeBmp(bytes, kDefaultMaxDecodedBytes,
+                             std::numeric_limits<std::uint32_t>::max());
+    }
+    throw ConvertError("unknown output format");
 }
 
 void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
     if (command.format == OutputFormat::Bmp) {
         WriteBmp(image, out);
+        return;
+    }
+    if (command.format == OutputFormat::Png) {
+        WritePng(image, out);
         return;
     }
     QuantizeOptions options;
@@ -38,8 +68,7 @@ void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
 }  // namespace
 
 int Execute(const Command& command, std::FILE* errors) {
-    const std::string output =
-        OutputPathFor(command.input, command.format == OutputFormat::Bmp ? "bmp" : "gif");
+    const std::string output = OutputPathFor(command.input, ExtensionOf(command.format));
     const std::string* blamed = &command.input;
     try {
         if (output == command.input) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the converter's GIF and bitmap readers with libFuzzer: builds them with clang in
-# build-fuzz and runs each for SECONDS seconds (default 60), starting from the seed pictures in
-# converter/fuzz/corpus. New inputs go to build-fuzz/corpus, crashes to build-fuzz/crashes.
+# Fuzzes the converter's picture readers (GIF, bitmap, PNG, JPEG, WebP, TIFF) with libFuzzer:
+# builds them with clang in build-fuzz and runs each for SECONDS seconds (default 60), starting
+# from the seed pictures in converter/fuzz/corpus. New inputs go to build-fuzz/corpus, crashes
+# to build-fuzz/crashes.
 #   bash scripts/fuzz.sh 10      # the short run of the test command
 #   bash scripts/fuzz.sh 3600    # a longer run
 set -euo pipefail
@@ -11,11 +12,12 @@ build=$root/build-fuzz
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRINDLEMARK_FUZZ=ON -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_GUI=OFF >/dev/null
-cmake --build "$build" --target fuzz_gif_reader fuzz_bmp_reader -j 2
+readers=(gif bmp png jpeg webp tiff)
+cmake --build "$build" -j 2 --target $(printf "fuzz_%s_reader " "${readers[@]}")
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for reader in gif bmp; do
+for reader in "${readers[@]}"; do
     corpus=$build/corpus/$reader
     crashes=$build/crashes/$reader
     mkdir -p "$corpus" "$crashes"

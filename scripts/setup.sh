@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev git
     qt6-base-dev libgl-dev libgif-dev libimagequant-dev libgtest-dev
+    libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev qt6-image-formats-plugins
     fonts-liberation2 xvfb xauth
 )
 missing=()

@@ -167,7 +167,8 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
           "Please email screenshot"}},
         {{"a.gif", "notes.gif", "gone.gif"},
          3,
-         {"Not a GIF file: notes.gif in Corvex2021/08/31.modJoinImages.JoinImages at line 170  ",
+         {"Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): notes.gif in "
+          "Corvex2021/08/31.modJoinImages.JoinImages at line 170  ",
           "File not found: gone.gif in",
           "brindlemark-join: 2 of 3 pictures are missing from " + Out().toUtf8() + "/joined.gif"}},
     };

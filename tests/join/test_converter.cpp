@@ -91,7 +91,9 @@ TEST_F(RunConverterTest, TheConvertersReasonNamesTheFileTheUserKnows) {
         QString input;
         QString expected;
     } cases[] = {
-        {text, "Not a GIF file: /pictures/notes.gif"},
+        {text,
+         "Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): "
+         "/pictures/notes.gif"},
         {truncated, "Truncated GIF data: /pictures/notes.gif"},
         {folderInput, "Is a folder, not a file: /pictures/notes.gif"},
         // A fault of the scratch folder names the scratch file: the user's file is not at fault.
