@@ -24,6 +24,7 @@
 #include "app/main_window.h"
 #include "app/picture_button.h"
 #include "app/window_fit.h"
+#include "converter/colour_counts.h"
 
 namespace app {
 
@@ -182,10 +183,9 @@ void Form1::createControls() {
 
     QGroupBox* frame5 = frame(5, QStringLiteral("Colors"), 8040, 2820, 7800, 675);
     auto* colors = new QButtonGroup(this);
-    const char* colorCaptions[] = {"256", "216", "128", "64", "32", "16", "8"};
-    for (int k = 0; k < 7; ++k) {
-        option(21 + k, QString::fromLatin1(colorCaptions[k]), frame5, colors, 240 + 720 * k, 300,
-               735, 255);
+    for (int k = 0; k < int(std::size(converter::kColourCounts)); ++k) {
+        option(21 + k, QString::number(converter::kColourCounts[k]), frame5, colors, 240 + 720 * k,
+               300, 735, 255);
     }
     options_[21]->setChecked(true);
 

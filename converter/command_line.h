@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/colour_counts.h"
+
 namespace converter {
 
 /// The jobs the converter does: any picture to a bitmap, a bitmap to a GIF or a PNG.
@@ -14,12 +16,9 @@ struct Command {
     OutputFormat format = OutputFormat::Bmp;
     bool dither = false;
     bool interlace = false;
-    int colors = 256;
+    int colors = kDefaultColourCount;
     std::string input;
 };
-
-/// The colour counts that -colors accepts.
-inline constexpr int kColourCounts[] = {256, 216, 128, 64, 32, 16, 8};
 
 /// Result of parsing: the command, or the reason the command line is malformed.
 struct ParseResult {
