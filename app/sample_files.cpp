@@ -4,7 +4,7 @@
 
 #include "filelist/file_list.h"
 #include "filelist/folder_services.h"
-#include "join/file_routines.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "settings/setting_keys.h"
@@ -75,7 +75,7 @@ void BuildSampleList(settings::SettingsStore& store, const QString& programFolde
     const QString folder = samplesFolder(programFolder);
     QStringList paths;
     // A missing folder lists nothing rather than failing: the samples are optional.
-    const QStringList names = join::IsDirectory(folder)
+    const QStringList names = platform::IsDirectory(folder)
                                   ? filelist::GetFolderFiles(folder, QStringLiteral("*.*"))
                                   : QStringList();
     for (const QString& name : names) {
@@ -89,7 +89,7 @@ void LoadSampleFiles(filelist::ListControl& list, settings::SettingsStore& store
     const QString plain = UnscrambledRecord(store.ReadSetting(settings::kSnapshot, QString()));
     if (!plain.isEmpty()) {
         for (const QString& entry : plain.split(kRecordSeparator)) {
-            if (join::PathExists(entry) && !filelist::IsInList(list, entry)) {
+            if (platform::PathExists(entry) && !filelist::IsInList(list, entry)) {
                 list.Append(entry);
             }
         }

@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 
 #include "app/sample_files.h"
-#include "join/file_routines.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "settings/setting_keys.h"
@@ -97,7 +97,7 @@ void RunStartupSequence(StartupWindow& window, const StartupContext& context) {
     const QString& folder = context.programFolder;
 
     report.step(100, [&] { ApplySkin(window, folder); });
-    if (report.test(104, [&] { return join::PathExists(folder + kHandPointerFile); })) {
+    if (report.test(104, [&] { return platform::PathExists(folder + kHandPointerFile); })) {
         report.step(106, [&] { window.LoadCustomPointer(folder + kHandPointerFile); });
     }
     report.step(108,

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "cli/batch_join.h"
-#include "join/file_routines.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace cli {
@@ -123,7 +123,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
     if (o.help || o.version) {
         return parsed;
     }
-    if (output.isEmpty() || !join::IsDirectory(output)) {
+    if (output.isEmpty() || !platform::IsDirectory(output)) {
         parsed.error = QStringLiteral("output folder does not exist: %1").arg(output);
         return parsed;
     }

@@ -6,13 +6,6 @@
 
 namespace join {
 
-// True when `path` names an existing file (or anything whose time stamp can be read); false for an
-// empty or missing path. Never throws.
-bool PathExists(const QString& path);
-
-// True when `path` names an existing folder; a trailing separator is accepted. Never throws.
-bool IsDirectory(const QString& path);
-
 // Lets pending events run; then, unless `path` exists, creates it and writes `bytes`. Refuses to
 // follow a link planted in its place. Throws platform::RuntimeError when it cannot write.
 void WriteBytesToFile(const QByteArray& bytes, const QString& path);

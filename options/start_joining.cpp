@@ -1,6 +1,6 @@
 #include "options/start_joining.h"
 
-#include "join/file_routines.h"
+#include "platform/paths.h"
 
 namespace options {
 
@@ -40,7 +40,7 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
     if (!report.test(104, [&] { return window.EntryCount() >= 1; })) {
         report.step(
             130, [&] { dialogs.messageBox(QStringLiteral("No files added."), platform::kOkOnly); });
-    } else if (!report.test(106, [&] { return join::IsDirectory(window.OutputFolder()); })) {
+    } else if (!report.test(106, [&] { return platform::IsDirectory(window.OutputFolder()); })) {
         report.step(128, [&] {
             dialogs.messageBox(
                 QStringLiteral("Folder does not exist. Please select another folder."),
