@@ -22,9 +22,9 @@
 #include <cmath>
 
 #include "app/main_window.h"
+#include "app/option_buttons.h"
 #include "app/picture_button.h"
 #include "app/window_fit.h"
-#include "converter/colour_counts.h"
 
 namespace app {
 
@@ -162,8 +162,8 @@ void Form1::createControls() {
     options_[6]->setChecked(true);
     slider2_ = new QSlider(Qt::Horizontal, frame1);
     place(slider2_, "Slider2", 240, 960, 7335, 495);
-    slider2_->setRange(1, 100);
-    slider2_->setValue(40);
+    slider2_->setRange(join::kMinimumPercent, join::kMaximumPercent);
+    slider2_->setValue(join::JoinOptions().percent);
     slider2_->setPageStep(5);
     slider2_->setSingleStep(1);
     slider2_->setTickPosition(QSlider::TicksBelow);
@@ -183,9 +183,9 @@ void Form1::createControls() {
 
     QGroupBox* frame5 = frame(5, QStringLiteral("Colors"), 8040, 2820, 7800, 675);
     auto* colors = new QButtonGroup(this);
-    for (int k = 0; k < int(std::size(converter::kColourCounts)); ++k) {
-        option(21 + k, QString::number(converter::kColourCounts[k]), frame5, colors, 240 + 720 * k,
-               300, 735, 255);
+    for (int k = 0; k < kColorButtonCount; ++k) {
+        option(kFirstColorButton + k, QString::number(converter::kColourCounts[k]), frame5, colors,
+               240 + 720 * k, 300, 735, 255);
     }
     options_[21]->setChecked(true);
 

@@ -81,12 +81,13 @@ void BuildSampleList(settings::SettingsStore& store, const QString& programFolde
     for (const QString& name : names) {
         paths.append(folder + platform::kSeparator + name);
     }
-    store.WriteSetting(settings::kSnapshot, ScrambledRecord(paths.join(kRecordSeparator)));
+    settings::WriteKey(store, settings::kSampleRecordKey,
+                       ScrambledRecord(paths.join(kRecordSeparator)));
 }
 
 void LoadSampleFiles(filelist::ListControl& list, settings::SettingsStore& store,
                      platform::Dialogs& dialogs, const QString& programFolder) {
-    const QString plain = UnscrambledRecord(store.ReadSetting(settings::kSnapshot, QString()));
+    const QString plain = UnscrambledRecord(settings::ReadKey(store, settings::kSampleRecordKey));
     if (!plain.isEmpty()) {
         for (const QString& entry : plain.split(kRecordSeparator)) {
             if (platform::PathExists(entry) && !filelist::IsInList(list, entry)) {
