@@ -34,7 +34,6 @@ QByteArray ScrambleText(const QByteArray& text, const QByteArray& key) {
     QByteArray result(text.size(), Qt::Uninitialized);
     qsizetype keyPosition = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        platform::DoEvents();
         int code =
             static_cast<unsigned char>(text[i]) + static_cast<unsigned char>(key[keyPosition]);
         keyPosition = (keyPosition + 1) % key.size();
@@ -51,7 +50,6 @@ QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
     QByteArray result(text.size(), Qt::Uninitialized);
     qsizetype keyPosition = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        platform::DoEvents();
         int code =
             static_cast<unsigned char>(text[i]) - static_cast<unsigned char>(key[keyPosition]);
         if (code < 1) {

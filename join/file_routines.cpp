@@ -17,7 +17,6 @@ constexpr qint64 kCopyBlockBytes = 1 << 20;
 }  // namespace
 
 void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
-    platform::DoEvents();
     if (platform::PathExists(path)) {
         return;
     }
@@ -38,7 +37,6 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
 }
 
 void RemoveFile(const QString& path) {
-    platform::DoEvents();
     if (QFile::remove(path)) {
         return;
     }

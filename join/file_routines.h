@@ -6,11 +6,11 @@
 
 namespace join {
 
-// Lets pending events run; then, unless `path` exists, creates it and writes `bytes`. Refuses to
+// Unless `path` exists, creates it and writes `bytes`. Refuses to
 // follow a link planted in its place. Throws platform::RuntimeError when it cannot write.
 void WriteBytesToFile(const QByteArray& bytes, const QString& path);
 
-// Lets pending events run, then deletes `path`; when the plain delete fails it deletes by force.
+// Deletes `path`; when the plain delete fails it deletes by force.
 // Reports nothing: a missing or undeletable file is left as it is.
 void RemoveFile(const QString& path);
 
