@@ -1,0 +1,137 @@
+#include "tests/converter/gif_fixture.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <memory>
+
+namespace converter_test {
+namespace {
+
+int WriteToArray(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+struct MapDeleter {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using MapPtr = std::unique_ptr<ColorMapObject, MapDeleter>;
+
+MapPtr MakeMap(const std::vector<QRgb>& palette) {
+    if (palette.empty()) {
+        return nullptr;
+    }
+    int size = 2;
+    while (size < static_cast<int>(palette.size())) {
+        size *= 2;
+    }
+    MapPtr map(GifMakeMapObject(size, nullptr));
+    for (int i = 0; i < size; ++i) {
+        const QRgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)]
+                                                            : qRgb(0, 0, 0);
+        map->Colors[i] =
+            GifColorType{static_cast<GifByteType>(qRed(c)), static_cast<GifByteType>(qGreen(c)),
+                         static_cast<GifByteType>(qBlue(c))};
+    }
+    return map;
+}
+
+}  // namespace
+
+FixtureFrame PatternFrame(int left, int top, int w, int h,
+                          const std::function<int(int x, int y)>& index) {
+    FixtureFrame f;
+    f.left = left;
+    f.top = top;
+    f.width = w;
+    f.height = h;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            f.indices.push_back(static_cast<std::uint8_t>(index(x, y)));
+        }
+    }
+    return f;
+}
+
+QByteArray WriteFixture(const Fixture& fixture) {
+    QByteArray bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, WriteToArray, &error);
+    EXPECT_NE(gif, nullptr);
+    if (gif == nullptr) {
+        return {};
+    }
+    auto check = [&](int result, const char* step) {
+        EXPECT_EQ(result, GIF_OK) << step << ": " << GifErrorString(gif->Error);
+    };
+    EGifSetGifVersion(gif, true);
+    const MapPtr global = MakeMap(fixture.palette);
+    check(EGifPutScreenDesc(gif, fixture.width, fixture.height, 8, 0, global.get()), "screen");
+    if (fixture.loopCount >= 0) {
+        const GifByteType loop[3] = {1, static_cast<GifByteType>(fixture.loopCount & 0xFF),
+                                     static_cast<GifByteType>(fixture.loopCount >> 8)};
+        check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "loop");
+        check(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), "loop");
+        check(EGifPutExtensionBlock(gif, 3, loop), "loop");
+        check(EGifPutExtensionTrailer(gif), "loop");
+    }
+    for (const FixtureFrame& f : fixture.frames) {
+        if (f.control) {
+            // Written by hand: giflib's own packing drops disposal methods above 3.
+            const GifByteType gce[4] = {
+                static_cast<GifByteType>((f.disposal & 7) << 2 | (f.transparentIndex >= 0)),
+                static_cast<GifByteType>(f.delay & 0xFF), static_cast<GifByteType>(f.delay >> 8),
+                static_cast<GifByteType>(f.transparentIndex >= 0 ? f.transparentIndex : 0)};
+            check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce), "control");
+        }
+        const MapPtr local = MakeMap(f.localPalette);
+        check(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local.get()),
+              "frame");
+        std::vector<int> rows;
+        if (f.interlaced) {
+            const int start[] = {0, 4, 2, 1};
+            const int step[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass) {
+                for (int y = start[pass]; y < f.height; y += step[pass]) {
+                    rows.push_back(y);
+                }
+            }
+        } else {
+            for (int y = 0; y < f.height; ++y) {
+                rows.push_back(y);
+            }
+        }
+        for (const int y : rows) {
+            std::vector<GifPixelType> line(f.indices.begin() + y * f.width,
+                                           f.indices.begin() + (y + 1) * f.width);
+            check(EGifPutLine(gif, line.data(), f.width), "pixels");
+        }
+    }
+    check(EGifCloseFile(gif, &error), "close");
+    return bytes;
+}
+
+QtAnimation ReadWithQt(const QByteArray& gif) {
+    QtAnimation out;
+    QByteArray copy = gif;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    out.loopCount = reader.loopCount();
+    while (reader.canRead()) {
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            return out;
+        }
+        out.frames.push_back(image.convertToFormat(QImage::Format_ARGB32));
+        out.delays.push_back(reader.nextImageDelay());
+    }
+    out.ok = !out.frames.empty();
+    return out;
+}
+
+}  // namespace converter_test
