@@ -195,7 +195,7 @@ bool GifFrameReader::Next() {
     // A later frame cut short shows as far as it came, and is the last.
     step([&] { DrawFrame(); });
     ++frames_;
-    delay_ = nextDelay_ <= 1 ? kShortDelayShownFor : nextDelay_;
+    delay_ = PlayedDelay(nextDelay_);
     nextTransparent_ = -1;
     nextDelay_ = 0;
     nextDisposal_ = 0;

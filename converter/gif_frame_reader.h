@@ -5,11 +5,9 @@
 
 #include "converter/byte_source.h"
 #include "converter/image.h"
+#include "converter/timeline.h"
 
 namespace converter {
-
-/// How long browsers show a frame whose delay is 0 or 1 hundredths of a second, in hundredths.
-inline constexpr int kShortDelayShownFor = 10;
 
 /// Reads the frames of a GIF (87a or 89a) one at a time, each composed on the logical screen the
 /// way browsers play it: the screen starts transparent; a frame's transparent pixels leave the
@@ -42,7 +40,8 @@ class GifFrameReader {
     /// Moves the screen out, for a caller that wants only the frames read so far; the reader
     /// reads no further frame afterwards.
     Image TakeScreen();
-    /// How long the latest frame shows, in hundredths of a second, as browsers play it.
+    /// How long the latest frame shows, in hundredths of a second, as browsers play it
+    /// (PlayedDelay).
     int Delay() const { return delay_; }
     /// How many times the animation plays (0: for ever), from the NETSCAPE2.0 or ANIMEXTS1.0
     /// extension read so far, whose loop count n means n + 1 plays as browsers read it; 1 without
