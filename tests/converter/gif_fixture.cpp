@@ -81,11 +81,11 @@ QByteArray WriteFixture(const Fixture& fixture) {
     }
     for (const FixtureFrame& f : fixture.frames) {
         if (f.control) {
-            // Written by hand: giflib's own packing drops disposal methods above 3.
-            const GifByteType gce[4] = {
-                static_cast<GifByteType>((f.disposal & 7) << 2 | (f.transparentIndex >= 0)),
-                static_cast<GifByteType>(f.delay & 0xFF), static_cast<GifByteType>(f.delay >> 8),
-                static_cast<GifByteType>(f.transparentIndex >= 0 ? f.transparentIndex : 0)};
+            const GraphicsControlBlock control{
+                f.disposal, false, f.delay,
+                f.transparentIndex >= 0 ? f.transparentIndex : NO_TRANSPARENT_COLOR};
+            GifByteType gce[4];
+            EGifGCBToExtension(&control, gce);
             check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce), "control");
         }
         const MapPtr local = MakeMap(f.localPalette);
@@ -113,6 +113,57 @@ QByteArray WriteFixture(const Fixture& fixture) {
     }
     check(EGifCloseFile(gif, &error), "close");
     return bytes;
+}
+
+std::vector<FrameHeader> FrameHeaders(const QByteArray& gif) {
+    const auto* d = reinterpret_cast<const unsigned char*>(gif.constData());
+    const qsizetype n = gif.size();
+    std::vector<FrameHeader> frames;
+    auto u16 = [&](qsizetype at) { return d[at] | d[at + 1] << 8; };
+    auto skipBlocks = [&](qsizetype at) {
+        while (at < n && d[at] != 0) {
+            at += d[at] + 1;
+        }
+        return at + 1;
+    };
+    if (n < 13 || !gif.startsWith("GIF8")) {
+        ADD_FAILURE() << "not a GIF";
+        return frames;
+    }
+    qsizetype at = 13;
+    if (d[10] & 0x80) {
+        at += 3 * (qsizetype{1} << ((d[10] & 7) + 1));
+    }
+    FrameHeader next;
+    while (at < n && d[at] != ';') {
+        if (d[at] == '!' && at + 2 < n) {
+            if (d[at + 1] == 0xF9 && at + 7 < n) {
+                next.disposal = (d[at + 3] >> 2) & 7;
+                next.delay = u16(at + 4);
+                next.transparentIndex = (d[at + 3] & 1) ? d[at + 6] : -1;
+            }
+            at = skipBlocks(at + 2);
+        } else if (d[at] == ',' && at + 10 < n) {
+            next.left = u16(at + 1);
+            next.top = u16(at + 3);
+            next.width = u16(at + 5);
+            next.height = u16(at + 7);
+            next.interlaced = (d[at + 9] & 0x40) != 0;
+            next.localTable = (d[at + 9] & 0x80) != 0;
+            at += 10;
+            if (next.localTable) {
+                at += 3 * (qsizetype{1} << ((d[at - 1] & 7) + 1));
+            }
+            at = skipBlocks(at + 1);  // past the LZW code size and the data
+            frames.push_back(next);
+            next = FrameHeader{};
+        } else {
+            ADD_FAILURE() << "unexpected byte " << int(d[at]) << " at " << at;
+            return frames;
+        }
+    }
+    EXPECT_TRUE(at < n && d[at] == ';') << "no trailer";
+    return frames;
 }
 
 QtAnimation ReadWithQt(const QByteArray& gif) {

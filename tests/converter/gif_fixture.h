@@ -39,6 +39,20 @@ FixtureFrame PatternFrame(int left, int top, int w, int h,
 /// The fixture as GIF bytes, written by giflib. Fails the test when giflib refuses it.
 QByteArray WriteFixture(const Fixture& fixture);
 
+/// One frame's header as written in GIF bytes.
+struct FrameHeader {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    bool localTable = false;
+    int disposal = -1;  ///< -1 without a graphic control extension
+    int transparentIndex = -1;
+    int delay = 0;
+};
+
+/// The headers of every frame of GIF bytes, read by walking the blocks; fails the test when the
+/// bytes are not a well-formed GIF.
+std::vector<FrameHeader> FrameHeaders(const QByteArray& gif);
+
 /// A decoded animation: its frames, composed on the screen, and their delays in milliseconds.
 struct QtAnimation {
     std::vector<QImage> frames;  ///< ARGB32, not premultiplied
