@@ -32,10 +32,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
                 return Malformed("missing input file");
             }
             const std::string& value = args[++i];
-            if (value != "bmp" && value != "gif") {
+            if (value != "bmp" && value != "gif" && value != "frames") {
                 return Malformed("unknown output format \"" + value + "\"");
             }
-            const OutputFormat format = value == "bmp" ? OutputFormat::Bmp : OutputFormat::Gif;
+            const OutputFormat format = value == "bmp"   ? OutputFormat::Bmp
+                                        : value == "gif" ? OutputFormat::Gif
+                                                         : OutputFormat::Frames;
             if (haveFormat && format != command.format) {
                 return Malformed("conflicting -out options");
             }
@@ -46,6 +48,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
             gifOptions = true;
         } else if (a == "-i") {
             command.interlace = true;
+            gifOptions = true;
+        } else if (a == "-frames") {
+            command.frameList = true;
             gifOptions = true;
         } else if (a == "-colors") {
             if (i + 1 >= last) {
@@ -65,14 +70,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
         }
     }
     if (!haveFormat) {
-        return Malformed(args.size() == 1 ? "missing -out bmp or -out gif" : "missing -out");
+        return Malformed(args.size() == 1 ? "missing -out bmp, -out gif or -out frames"
+                                          : "missing -out");
     }
     if (gifOptions && command.format != OutputFormat::Gif) {
-        return Malformed("-dither, -i and -colors apply only to -out gif");
+        return Malformed("-dither, -i, -colors and -frames apply only to -out gif");
     }
     command.input = args[last];
     if (command.input == "-out" || command.input == "-dither" || command.input == "-i" ||
-        command.input == "-colors") {
+        command.input == "-colors" || command.input == "-frames") {
         return Malformed("missing input file");
     }
     return ParseResult{command, {}};
@@ -81,6 +87,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
 const char* UsageText() {
     return "usage: nconvert -out bmp <picture.gif>\n"
            "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
+           "       nconvert -out frames <animation.gif>\n"
+           "       nconvert -out gif [-dither] [-i] [-colors N] -frames <frames.txt>\n"
            "       N is one of 256, 216, 128, 64, 32, 16, 8 (default 256)\n";
 }
 
