@@ -238,12 +238,29 @@ class AnimationEncoder {
         pending_ = false;
     }
 
+    // The compressed size of a sample of the rectangle's rows: all of them when there are few,
+    // otherwise three bands of kBandRows, at the top, the middle and the bottom. LZW codes run on
+    // along rows, so whole bands judge the two ways of writing unchanged pixels as the frame will.
     std::size_t EncodedSize(GifFrameSettings frame, const std::vector<std::uint8_t>& pixels) {
+        constexpr std::uint32_t kBandRows = 16;
+        const std::uint32_t w = frame.width;
+        const std::uint32_t h = frame.height;
+        std::vector<std::uint8_t> sample;
+        if (h <= 3 * kBandRows) {
+            sample = pixels;
+        } else {
+            for (const std::uint32_t top : {0u, (h - kBandRows) / 2, h - kBandRows}) {
+                const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(top) * w;
+                sample.insert(sample.end(), from,
+                              from + static_cast<std::ptrdiff_t>(kBandRows) * w);
+            }
+        }
         CountingSink sink;
-        GifEncoder trial(sink, frame.width, frame.height, palette_.colours, 1, options_.interlace);
         frame.left = 0;
         frame.top = 0;
-        trial.AddFrame(frame, pixels.data(), frame.width);
+        frame.height = static_cast<std::uint32_t>(sample.size() / w);
+        GifEncoder trial(sink, w, frame.height, palette_.colours, 1, false);
+        trial.AddFrame(frame, sample.data(), w);
         trial.Finish();
         return sink.total;
     }

@@ -260,6 +260,39 @@ TEST(AnimatedGifWriterFrames, FewColoursBetweenFramesStayExact) {
     }
 }
 
+// Unchanged pixels are written transparent where that compresses smaller, as on a photo-like
+// background, and as what they show where that does, as on a flat one: there the frames after the
+// first need no transparent entry. A square moves at the left and a dot blinks at the right, so
+// every changed rectangle holds unchanged background between them.
+TEST(AnimatedGifWriterFrames, UnchangedPixelsWrittenTheSmallerWay) {
+    struct Case {
+        const char* name;
+        bool flat;
+        bool transparentAfterFirst;
+    };
+    for (const Case c : {Case{"photo_like", false, true}, Case{"flat", true, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<QImage> scene;
+        for (int i = 0; i < 6; ++i) {
+            QImage frame = PhotoLike(120, 80);
+            if (c.flat) {
+                frame.fill(qRgb(30, 60, 200));
+            }
+            QPainter painter(&frame);
+            painter.fillRect(5 + 4 * i, 20, 20, 20, QColor(250, 200, 0));
+            painter.fillRect(110, 60, 4, 4, i % 2 ? QColor(0, 0, 0) : QColor(255, 255, 255));
+            painter.end();
+            scene.push_back(frame);
+        }
+        MemoryFrames frames(scene, std::vector<int>(scene.size(), 10));
+        const std::vector<FrameHeader> headers = FrameHeaders(Encode(frames, {}));
+        ASSERT_EQ(headers.size(), scene.size());
+        for (std::size_t i = 1; i < headers.size(); ++i) {
+            EXPECT_EQ(headers[i].transparentIndex >= 0, c.transparentAfterFirst) << "frame " << i;
+        }
+    }
+}
+
 TEST(AnimatedGifWriterFrames, Refused) {
     const std::vector<QImage> scene = Scene(3, false);
     struct Error {
