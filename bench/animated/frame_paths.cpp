@@ -313,9 +313,11 @@ void Finish(const char* path, Measures& m, Clock::time_point start,
     Print(path, m);
 }
 
-int Files(const QString& folder, const QString& nconvert) {
+// Paths "files" and "hybrid": the inputs' frames from `nconvert -out frames`, then the composites
+// either written as bitmaps for `nconvert -out gif -frames` or encoded in-process.
+int FromFrameFiles(const QString& folder, const QString& nconvert, bool encodeInProcess) {
     const auto start = Clock::now();
-    const QString work = folder + "/files";
+    const QString work = folder + (encodeInProcess ? "/hybrid" : "/files");
     QDir(work).removeRecursively();
     QDir().mkpath(work);
     Extracted e;
@@ -326,6 +328,17 @@ int Files(const QString& folder, const QString& nconvert) {
     m.diskBytes = e.diskBytes;
     const converter::Timeline timeline = TimelineOf(e);
     BitmapComposites composites(e, timeline);
+    if (encodeInProcess) {
+        converter::AnimationOptions options;
+        options.quantize.maxColors = kColours;
+        options.plays = timeline.plays;
+        const QString output = work + "/hybrid.gif";
+        converter::AtomicOutputFile out(output.toStdString());
+        converter::WriteAnimatedGif(composites, options, out);
+        out.Commit();
+        Finish("hybrid", m, start, timeline, output);
+        return 0;
+    }
     converter::FrameList out;
     out.plays = timeline.plays;
     const QString outFolder = work + "/out";
@@ -346,31 +359,6 @@ int Files(const QString& folder, const QString& nconvert) {
         return 1;
     }
     Finish("files", m, start, timeline, outFolder + "/list.gif");
-    return 0;
-}
-
-// Path "hybrid": inputs decoded by the converter process, composites encoded in-process.
-int Hybrid(const QString& folder, const QString& nconvert) {
-    const auto start = Clock::now();
-    const QString work = folder + "/hybrid";
-    QDir(work).removeRecursively();
-    QDir().mkpath(work);
-    Extracted e;
-    if (!Extract(folder, work, nconvert, e)) {
-        return 1;
-    }
-    Measures m;
-    m.diskBytes = e.diskBytes;
-    const converter::Timeline timeline = TimelineOf(e);
-    BitmapComposites composites(e, timeline);
-    converter::AnimationOptions options;
-    options.quantize.maxColors = kColours;
-    options.plays = timeline.plays;
-    const QString output = work + "/hybrid.gif";
-    converter::AtomicOutputFile out(output.toStdString());
-    converter::WriteAnimatedGif(composites, options, out);
-    out.Commit();
-    Finish("hybrid", m, start, timeline, output);
     return 0;
 }
 
@@ -624,10 +612,12 @@ int main(int argc, char** argv) {
             return Make(args[1], QString::fromStdString(args[2]));
         }
         if (args.size() == 3 && args[0] == "files") {
-            return Files(QString::fromStdString(args[1]), QString::fromStdString(args[2]));
+            return FromFrameFiles(QString::fromStdString(args[1]), QString::fromStdString(args[2]),
+                                  false);
         }
         if (args.size() == 3 && args[0] == "hybrid") {
-            return Hybrid(QString::fromStdString(args[1]), QString::fromStdString(args[2]));
+            return FromFrameFiles(QString::fromStdString(args[1]), QString::fromStdString(args[2]),
+                                  true);
         }
         if (args.size() == 2 && args[0] == "memory") {
             return Memory(QString::fromStdString(args[1]));
