@@ -1,4 +1,5 @@
-// nconvert: turns a GIF into a bitmap, or a bitmap into a GIF of at most N colours.
+// nconvert: turns a GIF into a bitmap, or a bitmap into a GIF of at most N colours; writes a GIF's
+// frames as bitmaps, or bitmaps named by a frame list as one animated GIF.
 #include <cstdio>
 #include <string>
 #include <vector>
