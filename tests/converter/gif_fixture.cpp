@@ -89,6 +89,12 @@ QByteArray WriteFixture(const Fixture& fixture) {
             check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce), "control");
         }
         const MapPtr local = MakeMap(f.localPalette);
+        if (!local && gif->Image.ColorMap != nullptr) {
+            // giflib drops the previous frame's local table without freeing it when a frame
+            // has none; free it here.
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         check(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local.get()),
               "frame");
         std::vector<int> rows;
