@@ -1,13 +1,14 @@
 #include "converter/output_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "converter/convert_error.h"
 
@@ -41,11 +42,20 @@ AtomicOutputFolder::~AtomicOutputFolder() {
 }
 
 void AtomicOutputFolder::Discard() {
-    if (!tempPath_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(tempPath_, ignored);  // only what this run created
-        tempPath_.clear();
+    if (tempPath_.empty()) {
+        return;
     }
+    // The folder is this run's own and holds only files it wrote; no sub-folders.
+    if (DIR* dir = ::opendir(tempPath_.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+            }
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(tempPath_.c_str());
+    tempPath_.clear();
 }
 
 std::string AtomicOutputFolder::FilePath(std::string_view name) const {
