@@ -85,7 +85,8 @@ class AnimationEncoder {
         // showed, so that dithering does not crawl over still parts.
         const Rgba* previous = previous_.Pixels();
         Box moved;
-        for (std::uint32_t y = 0, p = 0; y < height_; ++y) {
+        std::size_t p = 0;
+        for (std::uint32_t y = 0; y < height_; ++y) {
             for (std::uint32_t x = 0; x < width_; ++x, ++p) {
                 if (source[p] != previous[p]) {
                     moved.Add(x, y);
@@ -99,13 +100,13 @@ class AnimationEncoder {
             const std::uint8_t* index = mapped.indices.data();
             for (std::uint32_t y = moved.y0; y < moved.y1; ++y) {
                 for (std::uint32_t x = moved.x0; x < moved.x1; ++x, ++index) {
-                    const std::size_t p = std::size_t{y} * width_ + x;
-                    if (source[p] == previous[p]) {
+                    const std::size_t q = std::size_t{y} * width_ + x;
+                    if (source[q] == previous[q]) {
                         continue;
                     }
-                    const Shown shown = source[p].a == 0 ? kClear : *index;
-                    next_[p] = shown;
-                    if (shown != shown_[p]) {
+                    const Shown shown = source[q].a == 0 ? kClear : *index;
+                    next_[q] = shown;
+                    if (shown != shown_[q]) {
                         change.Add(x, y);
                         if (shown == kClear) {
                             clear.Add(x, y);
@@ -132,7 +133,8 @@ class AnimationEncoder {
                             kClear);
             }
             need_ = Box{};
-            for (std::uint32_t y = 0, p = 0; y < height_; ++y) {
+            p = 0;
+            for (std::uint32_t y = 0; y < height_; ++y) {
                 for (std::uint32_t x = 0; x < width_; ++x, ++p) {
                     if (next_[p] != before_[p]) {
                         need_.Add(x, y);
@@ -185,7 +187,7 @@ class AnimationEncoder {
                 const Shown s = shown_[row + x];
                 if (s == before_[row + x]) {
                     unchanged = true;
-                } else {
+                } else if (s != kClear) {  // a changed pixel is never clear: see Add
                     used[s] = true;
                 }
             }
