@@ -7,6 +7,11 @@
 
 namespace converter {
 
+/// The largest bitmap file the converter reads: room for the headers of a bitmap whose pixels
+/// reach the decoded-size cap.
+inline constexpr std::uint64_t kMaxBitmapFileBytes =
+    kDefaultMaxDecodedBytes + (std::uint64_t{1} << 20);
+
 /// Decodes a Windows bitmap of 24 or 32 bits a pixel, bottom-up or top-down, uncompressed or with
 /// bit-field masks (an alpha mask gives transparency; 32-bit data without one is opaque). Throws
 /// ConvertError for other formats, bogus headers, truncated pixel data, sides over maxSide pixels

@@ -19,6 +19,9 @@ std::optional<OutputFormat> FormatNamed(const std::string& name) {
     if (name == "png") {
         return OutputFormat::Png;
     }
+    if (name == "frames") {
+        return OutputFormat::Frames;
+    }
     return std::nullopt;
 }
 
@@ -60,6 +63,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
         } else if (a == "-i") {
             command.interlace = true;
             gifOptions = true;
+        } else if (a == "-frames") {
+            command.frameList = true;
+            gifOptions = true;
         } else if (a == "-colors") {
             if (i + 1 >= last) {
                 return Malformed("missing input file");
@@ -78,15 +84,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
         }
     }
     if (!haveFormat) {
-        return Malformed(args.size() == 1 ? "missing -out bmp, -out gif or -out png"
+        return Malformed(args.size() == 1 ? "missing -out bmp, -out gif, -out png or -out frames"
                                           : "missing -out");
     }
     if (gifOptions && command.format != OutputFormat::Gif) {
-        return Malformed("-dither, -i and -colors apply only to -out gif");
+        return Malformed("-dither, -i, -colors and -frames apply only to -out gif");
     }
     command.input = args[last];
     if (command.input == "-out" || command.input == "-dither" || command.input == "-i" ||
-        command.input == "-colors") {
+        command.input == "-colors" || command.input == "-frames") {
         return Malformed("missing input file");
     }
     return ParseResult{command, {}};
@@ -96,7 +102,9 @@ const char* UsageText() {
     static const std::string text =
         "usage: nconvert -out bmp <picture>\n"
         "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
+        "       nconvert -out gif [-dither] [-i] [-colors N] -frames <frames.txt>\n"
         "       nconvert -out png <picture.bmp>\n"
+        "       nconvert -out frames <animation.gif>\n"
         "       N is one of " +
         ColourCountsText() + " (default " + std::to_string(kDefaultColourCount) +
         ")\n"

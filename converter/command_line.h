@@ -8,8 +8,9 @@
 
 namespace converter {
 
-/// The jobs the converter does: any picture to a bitmap, a bitmap to a GIF or a PNG.
-enum class OutputFormat { Bmp, Gif, Png };
+/// What the converter writes: a bitmap of any picture it reads (a GIF's first frame), a GIF, a PNG,
+/// or every frame of a GIF as bitmaps with a frame list.
+enum class OutputFormat { Bmp, Gif, Png, Frames };
 
 /// One parsed command line.
 struct Command {
@@ -17,6 +18,7 @@ struct Command {
     bool dither = false;
     bool interlace = false;
     int colors = kDefaultColourCount;
+    bool frameList = false;  ///< the input is a frame list naming bitmaps (-out gif only)
     std::string input;
 };
 
@@ -27,8 +29,9 @@ struct ParseResult {
 };
 
 /// Parses the arguments after the program name:
-/// `-out bmp <in>`, `-out png <in>` or `-out gif [-dither] [-i] [-colors N] <in>`, options in any
-/// order before the path, which comes last. Empty arguments (left by doubled blanks) are skipped.
+/// `-out bmp <in>`, `-out png <in>`, `-out frames <in>` or
+/// `-out gif [-dither] [-i] [-colors N] [-frames] <in>`, options in any order before the path,
+/// which comes last. Empty arguments (left by doubled blanks) are skipped.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
 /// The usage text printed with a malformed command line.

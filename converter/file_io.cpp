@@ -39,16 +39,16 @@ std::string OutputPathFor(std::string_view input, std::string_view extension) {
     return out;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+FileSource::FileSource(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
         const int error = errno;
         throw ConvertError(error == ENOENT ? std::string("file not found")
                                            : SystemReason("cannot open file", error));
     }
-    FdCloser closer{fd};
+    FdCloser closer{fd_};  // closes the file when a check below throws
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(fd_, &info) != 0) {
         throw ConvertError(SystemReason("cannot read file", errno));
     }
     if (S_ISDIR(info.st_mode)) {
@@ -60,13 +60,18 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
     if (info.st_size == 0) {
         throw ConvertError("file is empty");
     }
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        throw ConvertError("file too large (" + std::to_string(info.st_size >> 20) + " MiB)");
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    closer.fd = -1;
+}
+
+FileSource::~FileSource() {
+    ::close(fd_);
+}
+
+std::size_t FileSource::Read(std::uint8_t* out, std::size_t size) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::read(fd_, out + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -74,11 +79,23 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
             throw ConvertError(SystemReason("cannot read file", errno));
         }
         if (n == 0) {
-            bytes.resize(done);  // the file shrank while being read
+            atEnd_ = true;  // the end, or the file shrank while being read
             break;
         }
         done += static_cast<std::size_t>(n);
     }
+    read_ += done;
+    atEnd_ = atEnd_ || read_ >= size_;
+    return done;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    FileSource file(path);
+    if (file.Size() > maxBytes) {
+        throw ConvertError("file too large (" + std::to_string(file.Size() >> 20) + " MiB)");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 // nconvert: turns a picture of any kind it reads into a bitmap, or a bitmap into a GIF of at most N
-// colours or into a PNG.
+// colours or into a PNG; writes a GIF's frames as bitmaps, or bitmaps named by a frame list as one
+// animated GIF.
 #include <cstdio>
 #include <string>
 #include <vector>

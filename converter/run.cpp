@@ -8,6 +8,7 @@
 #include "converter/bmp_writer.h"
 #include "converter/convert_error.h"
 #include "converter/file_io.h"
+#include "converter/frame_files.h"
 #include "converter/gif_reader.h"
 #include "converter/gif_writer.h"
 #include "converter/picture_reader.h"
@@ -17,9 +18,6 @@
 namespace converter {
 namespace {
 
-// Room for the headers of a bitmap whose pixels reach the decoded-size cap.
-constexpr std::uint64_t kMaxInputBytes = kDefaultMaxDecodedBytes + (std::uint64_t{1} << 20);
-
 const char* ExtensionOf(OutputFormat format) {
     switch (format) {
         case OutputFormat::Bmp:
@@ -28,6 +26,8 @@ const char* ExtensionOf(OutputFormat format) {
             return "gif";
         case OutputFormat::Png:
             return "png";
+        case OutputFormat::Frames:
+            return "frames";
     }
     return "bmp";
 }
@@ -35,7 +35,7 @@ const char* ExtensionOf(OutputFormat format) {
 // A bitmap turns into a GIF or a PNG; every kind of picture turns into a bitmap. A PNG may be
 // wider or higher than a GIF, so its bitmap is held only to the decoded-size cap.
 Image ReadPicture(const Command& command) {
-    std::vector<std::uint8_t> bytes = ReadWholeFile(command.input, kMaxInputBytes);
+    std::vector<std::uint8_t> bytes = ReadWholeFile(command.input, kMaxBitmapFileBytes);
     switch (command.format) {
         case OutputFormat::Bmp:
             return DecodePicture(bytes);
@@ -44,6 +44,8 @@ Image ReadPicture(const Command& command) {
         case OutputFormat::Png:
             return DecodeBmp(bytes, kDefaultMaxDecodedBytes,
                              std::numeric_limits<std::uint32_t>::max());
+        case OutputFormat::Frames:
+            break;  // frames are read one at a time by ExecuteFrames
     }
     throw ConvertError("unknown output format");
 }
@@ -65,27 +67,44 @@ void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
     WriteGif(indexed, command.interlace, out);
 }
 
+// The animation modes stream their frames, so reading and writing interleave; `blamed` follows.
+void ExecuteFrames(const Command& command, const std::string& output, std::string& blamed) {
+    if (command.format == OutputFormat::Frames) {
+        WriteFrameFolder(command.input, output, blamed);
+        return;
+    }
+    AnimationOptions options;
+    options.quantize.maxColors = command.colors;
+    options.quantize.dither = command.dither;
+    options.interlace = command.interlace;
+    WriteGifFromFrameList(command.input, options, output, blamed);
+}
+
 }  // namespace
 
 int Execute(const Command& command, std::FILE* errors) {
     const std::string output = OutputPathFor(command.input, ExtensionOf(command.format));
-    const std::string* blamed = &command.input;
+    std::string blamed = command.input;
     try {
         if (output == command.input) {
             throw ConvertError("the output file would replace the input file");
         }
+        if (command.format == OutputFormat::Frames || command.frameList) {
+            ExecuteFrames(command, output, blamed);
+            return kExitOk;
+        }
         Image image = ReadPicture(command);
-        blamed = &output;
+        blamed = output;
         AtomicOutputFile out(output);
-        blamed = &command.input;
+        blamed = command.input;
         WritePicture(command, std::move(image), out);
-        blamed = &output;
+        blamed = output;
         out.Commit();
         return kExitOk;
     } catch (const ConvertError& e) {
-        std::fprintf(errors, "nconvert: %s: %s\n", blamed->c_str(), e.what());
+        std::fprintf(errors, "nconvert: %s: %s\n", blamed.c_str(), e.what());
     } catch (const std::bad_alloc&) {
-        std::fprintf(errors, "nconvert: %s: out of memory\n", blamed->c_str());
+        std::fprintf(errors, "nconvert: %s: out of memory\n", blamed.c_str());
     }
     return kExitFailed;
 }
