@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -115,6 +116,12 @@ void Form1::connectHandlers() {
             w->installEventFilter(this);
         }
     }
+    // Tab enters a group of option buttons at its chosen button.
+    for (QRadioButton* option : options_) {
+        if (option != nullptr) {
+            option->installEventFilter(this);
+        }
+    }
     // The client is the background the controls stand on.
     client_->setMouseTracking(true);
     client_->installEventFilter(this);
@@ -180,6 +187,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress && pressesButton(watched, *static_cast<QKeyEvent*>(event))) {
         return true;
     }
+    if (type == QEvent::FocusIn) {
+        EnterGroupAtChosen(watched, static_cast<QFocusEvent*>(event)->reason());
+    }
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
         for (QWidget* b : pushButtons_) {
             if (b != nullptr && watched == b) {
@@ -219,6 +229,17 @@ bool Form1::pressesButton(QObject* watched, const QKeyEvent& key) {
         }
     }
     return false;
+}
+
+void Form1::EnterGroupAtChosen(QObject* watched, Qt::FocusReason reason) {
+    auto* option = qobject_cast<QRadioButton*>(watched);
+    if (option == nullptr || option->isChecked() ||
+        (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)) {
+        return;
+    }
+    if (QAbstractButton* chosen = option->group()->checkedButton()) {
+        chosen->setFocus(reason);
+    }
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {

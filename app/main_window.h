@@ -169,6 +169,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Enter and keypad Enter press the focused push button, as Space does; outside a dialog Qt
     // leaves them to the window. Returns true when `key` was taken.
     bool pressesButton(QObject* watched, const QKeyEvent& key);
+    // Tab and Backtab into a group of option buttons stop at its chosen button, as the arrow keys
+    // move within the group; a group with none chosen keeps the button Tab reached.
+    void EnterGroupAtChosen(QObject* watched, Qt::FocusReason reason);
     // Shows the slider's value as a percentage beside "Reduced-size:" and in the slider's tool
     // tip, live while the slider is dragged.
     void showPercentage(int value);

@@ -183,9 +183,11 @@ void Form1::createControls() {
 
     QGroupBox* frame5 = frame(5, QStringLiteral("Colors"), 8040, 2820, 7800, 675);
     auto* colors = new QButtonGroup(this);
+    // One row, each button as wide as the step to the next, so that neighbours do not overlap.
+    constexpr int kColorStep = 720;
     for (int k = 0; k < kColorButtonCount; ++k) {
         option(kFirstColorButton + k, QString::number(converter::kColourCounts[k]), frame5, colors,
-               240 + 720 * k, 300, 735, 255);
+               240 + kColorStep * k, 300, kColorStep, 255);
     }
     options_[21]->setChecked(true);
 
