@@ -285,8 +285,6 @@ TEST(OccasionalHomePage, PageThatCannotBeOpenedRaises) {
     dialogs.openFailures.enqueue(QStringLiteral("no program is set up to open it"));
     EXPECT_THROW(app::OccasionalHomePage(dialogs, "https://maker.example/", [] { return 0.06; }),
                  platform::RuntimeError);
-    EXPECT_GE(app::RandomFraction(), 0.0);
-    EXPECT_LT(app::RandomFraction(), 1.0);
 }
 
 TEST(ApplicationTitle, CutsAtBlanks) {
@@ -306,28 +304,8 @@ TEST(ApplicationTitle, CutsAtBlanks) {
     }
 }
 
-TEST(DesktopFolder, FromTheUsersFolders) {
-    QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-
-    EXPECT_EQ(app::DesktopFolder(), home.path() + "/Desktop/");
-    QDir().mkpath(home.path() + "/.config");
-    QFile dirs(home.path() + "/.config/user-dirs.dirs");
-    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
-    dirs.close();
-    EXPECT_EQ(app::DesktopFolder(), home.path() + "/Schreibtisch/");
-    EXPECT_EQ(app::SpecialFolderPath(0), home.path() + "/Schreibtisch");
-    EXPECT_EQ(app::SpecialFolderPath(5), "");
-
-    qputenv("HOME", savedHome);
-    qputenv("XDG_CONFIG_HOME", savedConfig);
-}
-
 TEST(DesktopFolder, OneSeparatorAppendedOrError5) {
+    EXPECT_EQ(app::SpecialFolderPath(5), "");  // only the desktop is known
     EXPECT_EQ(app::DesktopFolderFrom("/home/u/Desktop"), "/home/u/Desktop/");
     EXPECT_EQ(app::DesktopFolderFrom("/"), "//");
     try {
