@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Join bench: brindlemark-join against ImageMagick on generated corpora.
 #
-#   bench/join/run_bench.sh [BUILD_DIR]      (default: build)
+#   bench/join/run_bench.sh [BUILD_DIR]      (default: the bench preset's build-bench, built first)
 #
 # For each corpus it prints wall time, time per entry, peak memory (largest process, from
 # /usr/bin/time) and the PSNR of the output against the lossless composite of the inputs, for
@@ -10,7 +10,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
+if [ $# -ge 1 ]; then
+    build=$(cd "$1" && pwd)
+else
+    bash "$here/../../scripts/build.sh" bench >/dev/null
+    build=$(cd "$here/../../build-bench" && pwd)
+fi
 join_cmd=$build/bin/brindlemark-join
 nconvert=$build/bin/nconvert
 [ -x "$join_cmd" ] && [ -x "$nconvert" ] || { echo "build brindlemark-join and nconvert first" >&2; exit 2; }
