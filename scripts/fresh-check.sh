@@ -258,6 +258,12 @@ report "bash scripts/run.sh" "$result" $((SECONDS - t)) "$detail"
 stop_tree_processes "$test_tree"
 wait "$run_pid" 2>/dev/null || true
 
+# Another user needs no root once the packages are there, and is told what to run without sudo.
+as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+install -m 644 "$test_tree/root/brindlemark/scripts/setup.sh" "$test_tree/tmp/setup.sh"
+step user "bash scripts/setup.sh as a user (all installed)" 300 "$test_tree" \
+    "${as_user[@]}" bash /tmp/setup.sh || true
+
 package=""
 if step package "bash scripts/package.sh" 3600 "$test_tree" \
     bash -c 'cd /root/brindlemark && bash scripts/package.sh'; then
@@ -268,6 +274,12 @@ if [ -n "$package" ]; then
     install_tree=$run/install
     new_tree "$install_tree"
     cp "$package" "$install_tree/root/"
+    install -m 644 "$test_tree/tmp/setup.sh" "$install_tree/tmp/setup.sh"
+    step nosudo "bash scripts/setup.sh as a user without sudo (fresh)" 300 "$install_tree" \
+        bash -c 'out=$('"${as_user[*]}"' bash /tmp/setup.sh 2>&1)
+            status=$?
+            echo "$out"
+            [ "$status" -eq 1 ] && grep -q "as root run:" <<<"$out"' || true
     deb=/root/$(basename "$package")
     echo "Package: $(basename "$package"), $(du -k "$package" | cut -f1) KiB;" \
         "$(dpkg-deb -f "$package" Depends)" >"$logs/package-facts.txt"
