@@ -13,19 +13,19 @@ namespace {
 const int kColorChoices[] = {256, 216, 128, 64, 32, 16, 8};
 
 // The options the command accepts, by their long names; those with a value name take a value.
-struct OptionSpec {
+struct KnownOption {
     const char* name;
     const char* valueName;
 };
-const OptionSpec kOptions[] = {
+const KnownOption kOptions[] = {
     {"vertical", nullptr},  {"reduce", "PERCENT"}, {"colors", "N"},   {"dither", nullptr},
     {"interlace", nullptr}, {"output", "FOLDER"},  {"help", nullptr}, {"version", nullptr},
 };
 
-const OptionSpec* FindOption(const QString& name) {
+const KnownOption* FindOption(const QString& name) {
     const auto* found =
         std::find_if(std::begin(kOptions), std::end(kOptions),
-                     [&](const OptionSpec& o) { return name == QLatin1String(o.name); });
+                     [&](const KnownOption& o) { return name == QLatin1String(o.name); });
     return found == std::end(kOptions) ? nullptr : found;
 }
 
@@ -45,7 +45,7 @@ QString FirstOptionFault(const QStringList& arguments) {
         const qsizetype equals =
             argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals > 0 ? argument.left(equals) : argument;
-        const OptionSpec* option =
+        const KnownOption* option =
             name.startsWith(QLatin1String("--")) ? FindOption(name.mid(2)) : nullptr;
         const bool takesValue = option != nullptr && option->valueName != nullptr;
         if (takesValue && equals < 0) {
@@ -99,10 +99,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
         return parsed;
     }
     QCommandLineParser parser;
-    for (const OptionSpec& spec : kOptions) {
+    for (const KnownOption& known : kOptions) {
         parser.addOption(QCommandLineOption(
-            QString::fromLatin1(spec.name), QString(),
-            spec.valueName == nullptr ? QString() : QString::fromLatin1(spec.valueName)));
+            QString::fromLatin1(known.name), QString(),
+            known.valueName == nullptr ? QString() : QString::fromLatin1(known.valueName)));
     }
     if (!parser.parse(QStringList{QStringLiteral("brindlemark-join")} + arguments)) {
         parsed.error = parser.errorText();
