@@ -47,11 +47,11 @@ qint64 Offset(qint64 slack, Alignment alignment) {
     return 0;
 }
 
-void CheckRange(const char* what, qint64 value, qint64 maximum) {
+// Throws std::invalid_argument naming `what` when `value` lies outside 0 to `maximum`.
+void CheckRange(const std::string& what, qint64 value, qint64 maximum) {
     if (value < 0 || value > maximum) {
-        throw std::invalid_argument(std::string("layout: ") + what + " of " +
-                                    std::to_string(value) + " lies outside 0 to " +
-                                    std::to_string(maximum));
+        throw std::invalid_argument("layout: " + what + " of " + std::to_string(value) +
+                                    " lies outside 0 to " + std::to_string(maximum));
     }
 }
 
@@ -60,9 +60,13 @@ void Validate(std::span<const LayoutPicture> pictures, const LayoutOptions& opti
     CheckRange("a margin", options.margin, kMaxSpacing);
     CheckRange("a count per line", options.perLine, kPngSide);
     for (const LayoutPicture& picture : pictures) {
-        const std::string side = "entry " + std::to_string(picture.entry) + ": a side";
-        CheckRange(side.c_str(), picture.size.width(), kMaxPictureSide);
-        CheckRange(side.c_str(), picture.size.height(), kMaxPictureSide);
+        const int width = picture.size.width();
+        const int height = picture.size.height();
+        if (std::min(width, height) < 0 || std::max(width, height) > kMaxPictureSide) {
+            const std::string side = "entry " + std::to_string(picture.entry) + ": a side";
+            CheckRange(side, width, kMaxPictureSide);
+            CheckRange(side, height, kMaxPictureSide);
+        }
     }
 }
 
