@@ -88,7 +88,7 @@ class Grid {
             sum += slot < slots_.size() ? std::max<qint64>(along - slots_[slot], 0) : along;
         }
         const size_t count = std::max(slots_.size(), line.end - line.begin);
-        return edges_ + sum + gap_ * qint64(count - 1);
+        return edges_ + sum + gap_ * (qint64(count) - 1);
     }
     qint64 CrossWith(const Line& line) const {
         return edges_ + crossSum_ + (lines_ > 0 ? gap_ : 0) + line.cross;
@@ -118,7 +118,7 @@ class Grid {
     }
 
     const std::vector<qint64>& Slots() const { return slots_; }
-    qint64 Main() const { return edges_ + slotSum_ + gap_ * qint64(slots_.size() - 1); }
+    qint64 Main() const { return edges_ + slotSum_ + gap_ * (qint64(slots_.size()) - 1); }
     qint64 Cross() const { return edges_ + crossSum_; }
 
   private:
