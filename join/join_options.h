@@ -5,13 +5,9 @@
 #include <QString>
 
 #include "converter/colour_counts.h"
+#include "join/direction.h"
 
 namespace join {
-
-enum class Direction {
-    Horizontal,  // side by side, left to right
-    Vertical,    // stacked, top to bottom
-};
 
 // The range of the reduction percentage.
 inline constexpr int kMinimumPercent = 1;
