@@ -81,16 +81,7 @@ int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
     Terminal terminal(err, progress);
     BatchHost host(options, terminal, interrupt);
     TerminalSink sink(terminal);
-    join::JoinOptions joinOptions;
-    joinOptions.direction =
-        options.vertical ? join::Direction::Vertical : join::Direction::Horizontal;
-    joinOptions.reduced = options.reduced;
-    joinOptions.percent = options.percent;
-    joinOptions.colors = options.colors;
-    joinOptions.dither = options.dither;
-    joinOptions.interlace = options.interlace;
-    joinOptions.outputFolder = options.outputFolder;
-    const join::JoinResult result = join::JoinImages(host, sink, joinOptions);
+    const join::JoinResult result = join::JoinImages(host, sink, options.join);
     if (result.cancelled) {
         terminal.Report(QStringLiteral("brindlemark-join: stopped; nothing was written"));
         return kInterrupted + interrupt.Signal();
