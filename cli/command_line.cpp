@@ -83,32 +83,32 @@ bool ParseNumber(const QString& text, int& value) {
 }  // namespace
 
 QString UsageText() {
-    return QStringLiteral(
-               "Usage: brindlemark-join [--vertical] [--reduce PERCENT] [--colors N] [--dither]\n"
-               "                        [--interlace] [--output FOLDER] FILE...\n"
-               "Joins the pictures FILE... side by side (or stacked with --vertical) into "
-               "FOLDER/joined.gif,\n"
-               "or into numbered parts when the joined picture would be too large for one GIF.\n"
-               "\n"
-               "  --vertical         stack the pictures from top to bottom\n"
-               "  --reduce PERCENT   reduce every picture to PERCENT (1 to 100) of its size\n"
-               "  --colors N         colours of the result: %1\n"
-               "  --dither           dither when reducing the colours\n"
-               "  --interlace        write an interlaced GIF\n"
-               "  --output FOLDER    existing folder for the result (default: the current folder)\n"
-               "  --help             show this text\n"
-               "  --version          show the version\n"
-               "\n"
-               "Each picture that cannot be joined is reported on standard error and left out.\n"
-               "\n"
-               "Exit status:\n"
-               "  0    the result was written with every picture\n"
-               "  1    nothing was written (an earlier result is left as it was)\n"
-               "  2    malformed command line\n"
-               "  3    the result was written, but pictures that could not be joined are missing\n"
-               "  130  stopped by Ctrl+C (SIGINT); nothing was written\n"
-               "  143  stopped by SIGTERM; nothing was written\n")
-        .arg(ColourChoicesText());
+    static const QString text = QStringLiteral(
+        "Usage: brindlemark-join [--vertical] [--reduce PERCENT] [--colors N] [--dither]\n"
+        "                        [--interlace] [--output FOLDER] FILE...\n"
+        "Joins the pictures FILE... side by side (or stacked with --vertical) into "
+        "FOLDER/joined.gif,\n"
+        "or into numbered parts when the joined picture would be too large for one GIF.\n"
+        "\n"
+        "  --vertical         stack the pictures from top to bottom\n"
+        "  --reduce PERCENT   reduce every picture to PERCENT (1 to 100) of its size\n"
+        "  --colors N         colours of the result: %1\n"
+        "  --dither           dither when reducing the colours\n"
+        "  --interlace        write an interlaced GIF\n"
+        "  --output FOLDER    existing folder for the result (default: the current folder)\n"
+        "  --help             show this text\n"
+        "  --version          show the version\n"
+        "\n"
+        "Each picture that cannot be joined is reported on standard error and left out.\n"
+        "\n"
+        "Exit status:\n"
+        "  0    the result was written with every picture\n"
+        "  1    nothing was written (an earlier result is left as it was)\n"
+        "  2    malformed command line\n"
+        "  3    the result was written, but pictures that could not be joined are missing\n"
+        "  130  stopped by Ctrl+C (SIGINT); nothing was written\n"
+        "  143  stopped by SIGTERM; nothing was written\n");
+    return text.arg(ColourChoicesText());
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder) {
