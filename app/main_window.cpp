@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include "app/list_handlers.h"
 #include "app/list_view_control.h"
+#include "app/option_state.h"
 #include "app/startup_adapter.h"
 #include "filelist/file_list.h"
 #include "join/join_job.h"
@@ -25,27 +27,13 @@
 
 namespace app {
 
-// What Start Joining and the join job read and drive: the window's live controls.
+// What Start Joining and the join job read and drive: the window's controls.
 class Form1::JoinHostAdapter : public options::JoinWindow {
   public:
     explicit JoinHostAdapter(Form1& form) : form_(form) {}
 
     int EntryCount() override { return form_.List().Count(); }
     QString EntryText(int position) override { return form_.List().Text(position); }
-    bool Reduced() override { return form_.Option(7)->isChecked(); }
-    int Percentage() override { return form_.Slider2()->value(); }
-    bool Dither() override { return form_.Check(1)->isChecked(); }
-    bool Interlace() override { return form_.Check(2)->isChecked(); }
-    int Colors() override {
-        static const int kCounts[] = {256, 216, 128, 64, 32, 16, 8};
-        for (int k = 0; k < 7; ++k) {
-            if (form_.Option(21 + k)->isChecked()) {
-                return kCounts[k];
-            }
-        }
-        return 0;
-    }
-    QString OutputFolder() override { return form_.Text1()->text(); }
     void SetProgress(double value, const QString& text) override {
         SetProgressValue(static_cast<int>(qBound(0.0, value, 100.0)));
         SetProgressText(text);
@@ -53,8 +41,7 @@ class Form1::JoinHostAdapter : public options::JoinWindow {
     void DoEvents() override { platform::DoEvents(); }
     bool CancelRequested() override { return form_.CancelRequested(); }
 
-    bool Horizontal() override { return form_.Option(1)->isChecked(); }
-    bool Vertical() override { return form_.Option(2)->isChecked(); }
+    const options::OptionControls& Options() override { return form_.Options(); }
     int MousePointer() override { return form_.MousePointer(); }
     void SetMousePointer(int pointer) override { form_.SetMousePointer(pointer); }
     void SetProgressValue(int value) override { form_.ProgressBar1()->setValue(value); }
@@ -129,6 +116,12 @@ void Form1::connectHandlers() {
             w->installEventFilter(this);
         }
     }
+    // Tab enters a group of option buttons at its chosen button.
+    for (QRadioButton* option : options_) {
+        if (option != nullptr) {
+            option->installEventFilter(this);
+        }
+    }
     // The client is the background the controls stand on.
     client_->setMouseTracking(true);
     client_->installEventFilter(this);
@@ -194,6 +187,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress && pressesButton(watched, *static_cast<QKeyEvent*>(event))) {
         return true;
     }
+    if (type == QEvent::FocusIn) {
+        EnterGroupAtChosen(watched, static_cast<QFocusEvent*>(event)->reason());
+    }
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
         for (QWidget* b : pushButtons_) {
             if (b != nullptr && watched == b) {
@@ -233,6 +229,17 @@ bool Form1::pressesButton(QObject* watched, const QKeyEvent& key) {
         }
     }
     return false;
+}
+
+void Form1::EnterGroupAtChosen(QObject* watched, Qt::FocusReason reason) {
+    auto* option = qobject_cast<QRadioButton*>(watched);
+    if (option == nullptr || option->isChecked() ||
+        (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)) {
+        return;
+    }
+    if (QAbstractButton* chosen = option->group()->checkedButton()) {
+        chosen->setFocus(reason);
+    }
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {

@@ -125,6 +125,8 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     settings::SettingsStore& Store() const { return *store_; }
     // The option controls' handlers, "...", "?" and "Help".
     options::OptionsPanel& Panel() const { return *panel_; }
+    // The options as the option controls hold them (form1_options.cpp maps the numbered controls).
+    options::OptionControls& Options() const;
     // PushButton4, files dropped onto ListView1 and entries dragged within it.
     ListHandlers& ListView1Handlers() const { return *listHandlers_; }
 
@@ -151,6 +153,7 @@ class Form1 : public QWidget, public filelist::WindowPointer {
 
   private:
     class JoinHostAdapter;
+    class OptionState;
     class StartupAdapter;
 
     void createControls();
@@ -166,6 +169,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Enter and keypad Enter press the focused push button, as Space does; outside a dialog Qt
     // leaves them to the window. Returns true when `key` was taken.
     bool pressesButton(QObject* watched, const QKeyEvent& key);
+    // Tab and Backtab into a group of option buttons stop at its chosen button, as the arrow keys
+    // move within the group; a group with none chosen keeps the button Tab reached.
+    void EnterGroupAtChosen(QObject* watched, Qt::FocusReason reason);
     // Shows the slider's value as a percentage beside "Reduced-size:" and in the slider's tool
     // tip, live while the slider is dragged.
     void showPercentage(int value);
@@ -199,6 +205,7 @@ class Form1 : public QWidget, public filelist::WindowPointer {
 
     std::unique_ptr<settings::SettingsStore> memoryStore_;
     settings::SettingsStore* store_ = nullptr;
+    std::unique_ptr<OptionState> optionState_;
     std::unique_ptr<StartupAdapter> startup_;
     std::unique_ptr<options::OptionsPanel> panel_;
     ListHandlers* listHandlers_ = nullptr;  // a child object of the window

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "app/main_window.h"
+#include "app/option_buttons.h"
 #include "app/picture_button.h"
 #include "app/window_fit.h"
 
@@ -161,8 +162,8 @@ void Form1::createControls() {
     options_[6]->setChecked(true);
     slider2_ = new QSlider(Qt::Horizontal, frame1);
     place(slider2_, "Slider2", 240, 960, 7335, 495);
-    slider2_->setRange(1, 100);
-    slider2_->setValue(40);
+    slider2_->setRange(join::kMinimumPercent, join::kMaximumPercent);
+    slider2_->setValue(join::JoinOptions().percent);
     slider2_->setPageStep(5);
     slider2_->setSingleStep(1);
     slider2_->setTickPosition(QSlider::TicksBelow);
@@ -182,10 +183,11 @@ void Form1::createControls() {
 
     QGroupBox* frame5 = frame(5, QStringLiteral("Colors"), 8040, 2820, 7800, 675);
     auto* colors = new QButtonGroup(this);
-    const char* colorCaptions[] = {"256", "216", "128", "64", "32", "16", "8"};
-    for (int k = 0; k < 7; ++k) {
-        option(21 + k, QString::fromLatin1(colorCaptions[k]), frame5, colors, 240 + 720 * k, 300,
-               735, 255);
+    // One row, each button as wide as the step to the next, so that neighbours do not overlap.
+    constexpr int kColorStep = 720;
+    for (int k = 0; k < kColorButtonCount; ++k) {
+        option(kFirstColorButton + k, QString::number(converter::kColourCounts[k]), frame5, colors,
+               240 + kColorStep * k, 300, kColorStep, 255);
     }
     options_[21]->setChecked(true);
 

@@ -22,8 +22,7 @@ inline const QString kOpenSamplesQuestion = QStringLiteral(
     "that you can view them before working with them)?");
 
 // Adds to each 8-bit code the code of the key character in turn; a sum above 255 loses 255, so
-// the result holds codes 1 to 255 only. Lets pending window events run before each character.
-// Throws error 5 for an empty key.
+// the result holds codes 1 to 255 only. Throws error 5 for an empty key.
 QByteArray ScrambleText(const QByteArray& text, const QByteArray& key);
 
 // The inverse of ScrambleText for texts of codes 1 to 255: subtracts the key codes and adds 255

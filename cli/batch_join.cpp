@@ -53,12 +53,6 @@ class BatchHost : public join::JoinHost {
 
     int EntryCount() override { return int(options_.files.size()); }
     QString EntryText(int position) override { return options_.files.at(position - 1); }
-    bool Reduced() override { return options_.reduced; }
-    int Percentage() override { return options_.percent; }
-    bool Dither() override { return options_.dither; }
-    bool Interlace() override { return options_.interlace; }
-    int Colors() override { return options_.colors; }
-    QString OutputFolder() override { return options_.outputFolder; }
     void SetProgress(double value, const QString& text) override {
         terminal_.Progress(value, text);
     }
@@ -87,8 +81,7 @@ int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
     Terminal terminal(err, progress);
     BatchHost host(options, terminal, interrupt);
     TerminalSink sink(terminal);
-    const join::JoinResult result = join::JoinImages(
-        host, sink, options.outputFolder + QStringLiteral("joined.bmp"), options.vertical);
+    const join::JoinResult result = join::JoinImages(host, sink, options.join);
     if (result.cancelled) {
         terminal.Report(QStringLiteral("brindlemark-join: stopped; nothing was written"));
         return kInterrupted + interrupt.Signal();

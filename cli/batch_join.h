@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "join/join_options.h"
+
 namespace cli {
 
 // Exit statuses of the command.
@@ -19,13 +21,7 @@ enum ExitStatus : int {
 
 // What the command line asks for.
 struct BatchOptions {
-    bool vertical = false;
-    bool reduced = false;
-    int percent = 100;
-    int colors = 256;
-    bool dither = false;
-    bool interlace = false;
-    QString outputFolder;  // ends in the separator
+    join::JoinOptions join;  // its output folder ends in the separator
     QStringList files;
     bool help = false;
     bool version = false;

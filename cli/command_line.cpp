@@ -3,14 +3,13 @@
 #include <iterator>
 
 #include "cli/batch_join.h"
-#include "join/file_routines.h"
+#include "converter/colour_counts.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace cli {
 
 namespace {
-
-const int kColorChoices[] = {256, 216, 128, 64, 32, 16, 8};
 
 // The options the command accepts, by their long names; those with a value name take a value.
 struct KnownOption {
@@ -63,6 +62,18 @@ QString FirstOptionFault(const QStringList& arguments) {
     return {};
 }
 
+// "256 (default), 216, 128, 64, 32, 16 or 8".
+QString ColourChoicesText() {
+    QStringList counts;
+    for (int count : converter::kColourCounts) {
+        counts.append(QString::number(count) + (count == converter::kDefaultColourCount
+                                                    ? QStringLiteral(" (default)")
+                                                    : QString()));
+    }
+    const QString last = counts.takeLast();
+    return counts.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 bool ParseNumber(const QString& text, int& value) {
     bool ok = false;
     value = text.toInt(&ok, 10);
@@ -72,7 +83,7 @@ bool ParseNumber(const QString& text, int& value) {
 }  // namespace
 
 QString UsageText() {
-    return QStringLiteral(
+    static const QString text = QStringLiteral(
         "Usage: brindlemark-join [--vertical] [--reduce PERCENT] [--colors N] [--dither]\n"
         "                        [--interlace] [--output FOLDER] FILE...\n"
         "Joins the pictures FILE... side by side (or stacked with --vertical) into "
@@ -81,7 +92,7 @@ QString UsageText() {
         "\n"
         "  --vertical         stack the pictures from top to bottom\n"
         "  --reduce PERCENT   reduce every picture to PERCENT (1 to 100) of its size\n"
-        "  --colors N         colours of the result: 256 (default), 216, 128, 64, 32, 16 or 8\n"
+        "  --colors N         colours of the result: %1\n"
         "  --dither           dither when reducing the colours\n"
         "  --interlace        write an interlaced GIF\n"
         "  --output FOLDER    existing folder for the result (default: the current folder)\n"
@@ -97,6 +108,7 @@ QString UsageText() {
         "  3    the result was written, but pictures that could not be joined are missing\n"
         "  130  stopped by Ctrl+C (SIGINT); nothing was written\n"
         "  143  stopped by SIGTERM; nothing was written\n");
+    return text.arg(ColourChoicesText());
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder) {
@@ -117,26 +129,29 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
         return parsed;
     }
 
-    o.vertical = parser.isSet(QStringLiteral("vertical"));
-    o.dither = parser.isSet(QStringLiteral("dither"));
-    o.interlace = parser.isSet(QStringLiteral("interlace"));
+    join::JoinOptions& j = o.join;
+    j.direction = parser.isSet(QStringLiteral("vertical")) ? join::Direction::Vertical
+                                                           : join::Direction::Horizontal;
+    j.dither = parser.isSet(QStringLiteral("dither"));
+    j.interlace = parser.isSet(QStringLiteral("interlace"));
     o.help = parser.isSet(QStringLiteral("help"));
     o.version = parser.isSet(QStringLiteral("version"));
     // A repeated option counts with its last value, and every value given must be sound.
     for (const QString& value : parser.values(QStringLiteral("reduce"))) {
-        if (!ParseNumber(value, o.percent) || o.percent < 1 || o.percent > 100) {
-            parsed.error =
-                QStringLiteral("percentage must be a whole number from 1 to 100: %1").arg(value);
+        if (!ParseNumber(value, j.percent) || j.percent < join::kMinimumPercent ||
+            j.percent > join::kMaximumPercent) {
+            parsed.error = QStringLiteral("percentage must be a whole number from %1 to %2: %3")
+                               .arg(join::kMinimumPercent)
+                               .arg(join::kMaximumPercent)
+                               .arg(value);
             return parsed;
         }
-        o.reduced = true;
+        j.reduced = true;
     }
     for (const QString& value : parser.values(QStringLiteral("colors"))) {
-        if (!ParseNumber(value, o.colors) ||
-            std::find(std::begin(kColorChoices), std::end(kColorChoices), o.colors) ==
-                std::end(kColorChoices)) {
-            parsed.error = QStringLiteral("colours must be one of 256, 216, 128, 64, 32, 16, 8: %1")
-                               .arg(value);
+        if (!ParseNumber(value, j.colors) || !converter::IsColourCount(j.colors)) {
+            parsed.error = QStringLiteral("colours must be one of %1: %2")
+                               .arg(QString::fromStdString(converter::ColourCountsText()), value);
             return parsed;
         }
     }
@@ -147,14 +162,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
 
     QString output = parser.isSet(QStringLiteral("output")) ? parser.value(QStringLiteral("output"))
                                                             : currentFolder;
-    if (output.isEmpty() || !join::IsDirectory(output)) {
+    if (output.isEmpty() || !platform::IsDirectory(output)) {
         parsed.error = QStringLiteral("output folder does not exist: %1").arg(output);
         return parsed;
     }
     if (!output.endsWith(platform::kSeparator)) {
         output += platform::kSeparator;
     }
-    o.outputFolder = output;
+    j.outputFolder = output;
     if (o.files.isEmpty()) {
         parsed.error = QStringLiteral("no files to join");
     }

@@ -74,8 +74,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
             const auto* found = std::find_if(std::begin(kColourCounts), std::end(kColourCounts),
                                              [&](int n) { return std::to_string(n) == value; });
             if (found == std::end(kColourCounts)) {
-                return Malformed("-colors must be 256, 216, 128, 64, 32, 16 or 8, not \"" + value +
-                                 "\"");
+                return Malformed("-colors must be " + ColourCountsText(" or ") + ", not \"" +
+                                 value + "\"");
             }
             command.colors = *found;
             gifOptions = true;
@@ -99,13 +99,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
 }
 
 const char* UsageText() {
-    return "usage: nconvert -out bmp <picture>\n"
-           "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
-           "       nconvert -out gif [-dither] [-i] [-colors N] -frames <frames.txt>\n"
-           "       nconvert -out png <picture.bmp>\n"
-           "       nconvert -out frames <animation.gif>\n"
-           "       N is one of 256, 216, 128, 64, 32, 16, 8 (default 256)\n"
-           "       -out bmp reads GIF, PNG, JPEG, BMP, WebP and TIFF pictures\n";
+    static const std::string text =
+        "usage: nconvert -out bmp <picture>\n"
+        "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
+        "       nconvert -out gif [-dither] [-i] [-colors N] -frames <frames.txt>\n"
+        "       nconvert -out png <picture.bmp>\n"
+        "       nconvert -out frames <animation.gif>\n"
+        "       N is one of " +
+        ColourCountsText() + " (default " + std::to_string(kDefaultColourCount) +
+        ")\n"
+        "       -out bmp reads GIF, PNG, JPEG, BMP, WebP and TIFF pictures\n";
+    return text.c_str();
 }
 
 }  // namespace converter

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/colour_counts.h"
+
 namespace converter {
 
 /// What the converter writes: a bitmap of any picture it reads (a GIF's first frame), a GIF, a PNG,
@@ -15,13 +17,10 @@ struct Command {
     OutputFormat format = OutputFormat::Bmp;
     bool dither = false;
     bool interlace = false;
-    int colors = 256;
+    int colors = kDefaultColourCount;
     bool frameList = false;  ///< the input is a frame list naming bitmaps (-out gif only)
     std::string input;
 };
-
-/// The colour counts that -colors accepts.
-inline constexpr int kColourCounts[] = {256, 216, 128, 64, 32, 16, 8};
 
 /// Result of parsing: the command, or the reason the command line is malformed.
 struct ParseResult {

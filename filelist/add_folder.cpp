@@ -3,6 +3,7 @@
 #include "filelist/file_list.h"
 #include "platform/file_attributes.h"
 #include "platform/platform.h"
+#include "settings/setting_keys.h"
 
 namespace filelist {
 
@@ -75,12 +76,11 @@ FolderAddResult AddAllFilesInFolder(ListControl& list, settings::SettingsStore& 
 
     QString& extension = result.extension;
     report.step(100, [&] {
-        extension = dialogs.inputBox(
-            ExtensionPrompt(),
-            settings.ReadSetting(QStringLiteral("Extension"), QStringLiteral("gif")));
+        extension = dialogs.inputBox(ExtensionPrompt(),
+                                     settings::ReadKey(settings, settings::kExtensionKey));
     });
     if (!extension.isEmpty()) {
-        report.step(102, [&] { settings.WriteSetting(QStringLiteral("Extension"), extension); });
+        report.step(102, [&] { settings::WriteKey(settings, settings::kExtensionKey, extension); });
     }
     if (extension.isEmpty()) {
         return result;  // [104]
@@ -89,12 +89,12 @@ FolderAddResult AddAllFilesInFolder(ListControl& list, settings::SettingsStore& 
     QString& folder = result.folder;
     report.step(106, [&] {
         folder = BrowseForFolder(dialogs, QStringLiteral("Please select folder:"),
-                                 settings.ReadSetting(QStringLiteral("LastFolder"), QString()));
+                                 settings::ReadKey(settings, settings::kAddFolderKey));
     });
     if (folder.isEmpty()) {
         return result;  // [108]
     }
-    report.step(110, [&] { settings.WriteSetting(QStringLiteral("LastFolder"), folder); });
+    report.step(110, [&] { settings::WriteKey(settings, settings::kAddFolderKey, folder); });
 
     report.step(112, [&] { pointer.SetMousePointer(kWindowPointerBusy); });
 

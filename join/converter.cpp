@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "converter/colour_counts.h"
 #include "join/file_routines.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -102,18 +103,8 @@ QString ConverterOptions(bool dither, bool interlace, int colors) {
     if (interlace) {
         options += QStringLiteral("-i ");
     }
-    switch (colors) {
-        case 256:
-        case 216:
-        case 128:
-        case 64:
-        case 32:
-        case 16:
-        case 8:
-            options += QStringLiteral("-colors ") + QString::number(colors);
-            break;
-        default:
-            break;
+    if (converter::IsColourCount(colors)) {
+        options += QStringLiteral("-colors ") + QString::number(colors);
     }
     return options;
 }

@@ -27,7 +27,7 @@ QByteArray LoadConverterResource();
 void InstallConverter(const QByteArray& bytes, const QString& path);
 
 // The option arguments: "-dither " when dithering, "-i " when interlacing, then "-colors N" for a
-// colour count N of 256, 216, 128, 64, 32, 16 or 8 (any other count gives no colour piece).
+// colour count N of converter::kColourCounts (any other count gives no colour piece).
 QString ConverterOptions(bool dither, bool interlace, int colors);
 
 // The arguments that turn the GIF `input` into a bitmap beside it: -out bmp <input>.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 
@@ -15,23 +16,8 @@ namespace {
 constexpr qint64 kCopyBlockBytes = 1 << 20;
 }  // namespace
 
-bool PathExists(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    return QFileInfo::exists(path);
-}
-
-bool IsDirectory(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    return QFileInfo(path).isDir();
-}
-
 void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
-    platform::DoEvents();
-    if (PathExists(path)) {
+    if (platform::PathExists(path)) {
         return;
     }
     QFile file(path);
@@ -51,7 +37,6 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
 }
 
 void RemoveFile(const QString& path) {
-    platform::DoEvents();
     if (QFile::remove(path)) {
         return;
     }

@@ -6,18 +6,11 @@
 
 namespace join {
 
-// True when `path` names an existing file (or anything whose time stamp can be read); false for an
-// empty or missing path. Never throws.
-bool PathExists(const QString& path);
-
-// True when `path` names an existing folder; a trailing separator is accepted. Never throws.
-bool IsDirectory(const QString& path);
-
-// Lets pending events run; then, unless `path` exists, creates it and writes `bytes`. Refuses to
+// Unless `path` exists, creates it and writes `bytes`. Refuses to
 // follow a link planted in its place. Throws platform::RuntimeError when it cannot write.
 void WriteBytesToFile(const QByteArray& bytes, const QString& path);
 
-// Lets pending events run, then deletes `path`; when the plain delete fails it deletes by force.
+// Deletes `path`; when the plain delete fails it deletes by force.
 // Reports nothing: a missing or undeletable file is left as it is.
 void RemoveFile(const QString& path);
 

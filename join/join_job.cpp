@@ -1,5 +1,6 @@
 #include "join/join_job.h"
 
+#include <QColor>
 #include <new>
 #include <optional>
 
@@ -25,6 +26,9 @@ constexpr int kWidthLimit = 16383;
 // A GIF holds at most this many pixels a side, so vertical stacks are cut at this height.
 constexpr int kHeightLimit = 65535;
 
+// The gap fill.
+const QColor kBackground(240, 240, 240);
+
 [[noreturn]] void OutOfMemory(const QString& path, const QString& what) {
     throw RuntimeError(platform::kOutOfMemory,
                        QStringLiteral("Out of memory: %1 (%2)").arg(path, what));
@@ -33,13 +37,13 @@ constexpr int kHeightLimit = 65535;
 // The state and steps of one job.
 class Job {
   public:
-    Job(JoinHost& host, platform::ErrorSink& errors, const QString& outputPath, bool vertical)
+    Job(JoinHost& host, platform::ErrorSink& errors, JoinOptions options)
         : host_(host),
           report_(errors, kJobLocation),
-          output_(SplitOutputPath(outputPath)),
-          vertical_(vertical),
-          background_(host.Background()),
-          canvas_(background_, vertical ? kHeightLimit : kWidthLimit, kHeightLimit) {}
+          options_(std::move(options)),
+          output_(SplitOutputPath(options_.outputFolder + QStringLiteral("joined.bmp"))),
+          vertical_(options_.direction == Direction::Vertical),
+          canvas_(kBackground, vertical_ ? kHeightLimit : kWidthLimit, kHeightLimit) {}
 
     JoinResult Run();
 
@@ -72,9 +76,9 @@ class Job {
 
     JoinHost& host_;
     platform::ErrorReport report_;
+    const JoinOptions options_;
     const OutputName output_;
     const bool vertical_;
-    const QColor background_;
     const std::function<bool()> cancel_ = [this] { return Cancelled(); };
 
     // Destroyed in reverse order: the staged results first, then the scratch folder.
@@ -146,11 +150,10 @@ std::optional<QImage> Job::PictureOf(int entry, const QString& source) {
     RemoveFile(copy);
     std::optional<QImage> picture;
     if (converted) {
-        const int percent = host_.Percentage();
-        if (host_.Reduced()) {
+        if (options_.reduced) {
             QImage full;
             if (report_.step(kLoadForReducing, [&] { full = ReadBitmap(bitmap, source); })) {
-                report_.step(kReduce, [&] { picture = Reduced(full, percent, source); });
+                report_.step(kReduce, [&] { picture = Reduced(full, options_.percent, source); });
             }
         } else {
             report_.step(kLoadEntry, [&] { picture = ReadBitmap(bitmap, source); });
@@ -164,7 +167,7 @@ QImage Job::Reduced(const QImage& picture, int percent, const QString& source) c
     const int width = ReducedSide(picture.width(), percent);
     const int height = ReducedSide(picture.height(), percent);
     try {
-        QImage reduced = BlankPicture(width, height, background_);
+        QImage reduced = BlankPicture(width, height, kBackground);
         DrawStretched(reduced, picture);
         return reduced;
     } catch (const std::bad_alloc&) {
@@ -216,7 +219,7 @@ void Job::WriteStrip(const QString& bitmapName, const QString& finalPath, JobSte
     if (saved) {
         report_.step(convertStep, [&] {
             const QString options =
-                ConverterOptions(host_.Dither(), host_.Interlace(), host_.Colors());
+                ConverterOptions(options_.dither, options_.interlace, options_.colors);
             if (RunConverter(converter_, GifArguments(options, bitmap), finalPath, cancel_)) {
                 RemoveFile(bitmap);
                 results_.Add(gif, finalPath);
@@ -251,13 +254,8 @@ void Job::Finish() {
 
 }  // namespace
 
-QColor JoinHost::Background() {
-    return QColor(240, 240, 240);
-}
-
-JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, const QString& outputPath,
-                      bool vertical) {
-    Job job(host, errors, outputPath, vertical);
+JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, JoinOptions options) {
+    Job job(host, errors, std::move(options));
     return job.Run();
 }
 

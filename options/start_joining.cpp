@@ -1,6 +1,6 @@
 #include "options/start_joining.h"
 
-#include "join/file_routines.h"
+#include "platform/paths.h"
 
 namespace options {
 
@@ -40,7 +40,8 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
     if (!report.test(104, [&] { return window.EntryCount() >= 1; })) {
         report.step(
             130, [&] { dialogs.messageBox(QStringLiteral("No files added."), platform::kOkOnly); });
-    } else if (!report.test(106, [&] { return join::IsDirectory(window.OutputFolder()); })) {
+    } else if (!report.test(
+                   106, [&] { return platform::IsDirectory(window.Options().outputFolder()); })) {
         report.step(128, [&] {
             dialogs.messageBox(
                 QStringLiteral("Folder does not exist. Please select another folder."),
@@ -48,15 +49,19 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
         });
     } else {
         report.step(108, [&] { window.SetMousePointer(kPointerBusy); });
-        QString outputPath;
-        report.step(110,
-                    [&] { outputPath = window.OutputFolder() + QStringLiteral("joined.bmp"); });
+        // The options as they stand now hold for the whole job; changes made while it runs are
+        // for the next one.
+        std::optional<join::JoinOptions> options;
+        report.step(110, [&] { options = CurrentJoinOptions(window.Options()); });
+        const auto chosen = [&](join::Direction direction) {
+            return options && options->direction == direction;
+        };
         join::JoinResult result;
         window.SetJobRunning(true);
-        if (report.test(112, [&] { return window.Vertical(); })) {
-            report.step(114, [&] { result = joinImages(window, errors, outputPath, true); });
-        } else if (report.test(116, [&] { return window.Horizontal(); })) {
-            report.step(118, [&] { result = joinImages(window, errors, outputPath, false); });
+        if (report.test(112, [&] { return chosen(join::Direction::Vertical); })) {
+            report.step(114, [&] { result = joinImages(window, errors, options.value()); });
+        } else if (report.test(116, [&] { return chosen(join::Direction::Horizontal); })) {
+            report.step(118, [&] { result = joinImages(window, errors, options.value()); });
         }
         window.SetJobRunning(false);
         report.step(120, [&] { window.SetMousePointer(kPointerDefault); });
@@ -71,9 +76,10 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
             if (!result.written.isEmpty()) {
                 dialogs.messageBox(DoneText(result), platform::kOkOnly);
             } else {
-                dialogs.messageBox(
-                    QStringLiteral("No GIF was written to ") + window.OutputFolder() + ".",
-                    platform::kOkOnly);
+                const QString folder =
+                    options ? options->outputFolder : window.Options().outputFolder();
+                dialogs.messageBox(QStringLiteral("No GIF was written to ") + folder + ".",
+                                   platform::kOkOnly);
             }
         });
     }

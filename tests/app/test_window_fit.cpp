@@ -19,6 +19,7 @@
 
 #include "app/main_window.h"
 #include "platform/scripted_dialogs.h"
+#include "tests/app/virtual_screens.h"
 
 namespace {
 
@@ -51,34 +52,13 @@ TEST(FitWindow, WholeWhenItFitsElseWhatTheRoomHoldsWithTheScrollBarsItNeeds) {
 // --- the window on the two virtual screens
 // --------------------------------------------------------
 
-class TwoScreens : public testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        const QString config = folder_.filePath(QStringLiteral("screens.json"));
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"screens": [
-            {"name": "small", "x": 0, "y": 0, "width": 1400, "height": 900,
-             "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-            {"name": "large", "x": 1400, "y": 0, "width": 3000, "height": 1400,
-             "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        file.close();
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-        qputenv("QT_SCALE_FACTOR", "2");
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { application_.reset(); }
-
-  private:
-    QTemporaryDir folder_;
-    int argc_ = 1;
-    char name_[6] = "tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
-};
-
-testing::Environment* const kScreens = testing::AddGlobalTestEnvironment(new TwoScreens);
+testing::Environment* const kScreens =
+    testing::AddGlobalTestEnvironment(new gui_test::VirtualScreens(R"([
+        {"name": "small", "x": 0, "y": 0, "width": 1400, "height": 900,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "large", "x": 1400, "y": 0, "width": 3000, "height": 1400,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}])",
+                                                                   2));
 
 QScreen* screenNamed(const char* name) {
     for (QScreen* s : QGuiApplication::screens()) {

@@ -67,25 +67,17 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     QTemporaryDir dir;
     cli::ParsedCommandLine parsed = cli::ParseCommandLine({"a.gif", "b.gif"}, dir.path());
     ASSERT_EQ(parsed.error, "");
-    EXPECT_FALSE(parsed.options.vertical);
-    EXPECT_FALSE(parsed.options.reduced);
-    EXPECT_EQ(parsed.options.colors, 256);
-    EXPECT_FALSE(parsed.options.dither);
-    EXPECT_FALSE(parsed.options.interlace);
-    EXPECT_EQ(parsed.options.outputFolder, dir.path() + "/");
+    join::JoinOptions expected;  // the window's defaults
+    expected.outputFolder = dir.path() + "/";
+    EXPECT_EQ(parsed.options.join, expected);
     EXPECT_EQ(parsed.options.files, (QStringList{"a.gif", "b.gif"}));
 
     parsed = cli::ParseCommandLine({"--vertical", "--reduce", "25", "--colors=8", "--dither",
                                     "--interlace", "--output", dir.path() + "/", "--", "--x.gif"},
                                    "/nowhere");
     ASSERT_EQ(parsed.error, "");
-    EXPECT_TRUE(parsed.options.vertical);
-    EXPECT_TRUE(parsed.options.reduced);
-    EXPECT_EQ(parsed.options.percent, 25);
-    EXPECT_EQ(parsed.options.colors, 8);
-    EXPECT_TRUE(parsed.options.dither);
-    EXPECT_TRUE(parsed.options.interlace);
-    EXPECT_EQ(parsed.options.outputFolder, dir.path() + "/");
+    expected = {join::Direction::Vertical, true, 25, 8, true, true, dir.path() + "/"};
+    EXPECT_EQ(parsed.options.join, expected);
     EXPECT_EQ(parsed.options.files, QStringList{"--x.gif"});
 }
 
@@ -95,22 +87,22 @@ TEST(BatchCommandLine, ReadsArgumentsThatLookLikeOptionsByPosition) {
     const struct {
         QStringList arguments;
         QStringList files;
-        int percent;
+        int reducedTo;  // 0: not reduced
         bool help;
     } cases[] = {
-        {{"-", "a.gif"}, {"-", "a.gif"}, 100, false},  // a lone dash is a file
+        {{"-", "a.gif"}, {"-", "a.gif"}, 0, false},  // a lone dash is a file
         {{"a.gif", "--reduce", "50", "b.gif"}, {"a.gif", "b.gif"}, 50, false},
         {{"--reduce", "20", "--reduce=30", "a.gif"}, {"a.gif"}, 30, false},  // the last counts
-        {{"--", "-", "--help", "--reduce=7"}, {"-", "--help", "--reduce=7"}, 100, false},
-        {{"--help"}, {}, 100, true},  // no files and no output folder needed
-        {{"--version", "--output", out + "missing"}, {}, 100, false},
+        {{"--", "-", "--help", "--reduce=7"}, {"-", "--help", "--reduce=7"}, 0, false},
+        {{"--help"}, {}, 0, true},  // no files and no output folder needed
+        {{"--version", "--output", out + "missing"}, {}, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const cli::ParsedCommandLine parsed = cli::ParseCommandLine(c.arguments, dir.path());
         EXPECT_EQ(parsed.error, "");
         EXPECT_EQ(parsed.options.files, c.files);
-        EXPECT_EQ(parsed.options.percent, c.percent);
+        EXPECT_EQ(parsed.options.join.reduced ? parsed.options.join.percent : 0, c.reducedTo);
         EXPECT_EQ(parsed.options.help, c.help);
     }
 }

@@ -22,28 +22,6 @@ QByteArray Read(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(FileRoutines, PathExistsAndIsDirectory) {
-    QTemporaryDir dir;
-    const QString file = dir.path() + "/a.gif";
-    Write(file, "x");
-    struct Case {
-        QString path;
-        bool exists;
-        bool isDirectory;
-    } cases[] = {
-        {file, true, false},
-        {dir.path(), true, true},
-        {dir.path() + "/", true, true},
-        {dir.path() + "/missing.gif", false, false},
-        {"", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(join::PathExists(c.path), c.exists);
-        EXPECT_EQ(join::IsDirectory(c.path), c.isDirectory);
-    }
-}
-
 TEST(FileRoutines, WriteBytesToFileLeavesAnExistingFile) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/out.bin";

@@ -31,7 +31,7 @@ class JoinJob : public testing::Test {
         ASSERT_TRUE(QDir().mkpath(In()));
         savedTemp_ = qgetenv("TEMP");
         qputenv("TEMP", Temp().toLocal8Bit());
-        host_.folder = Out() + "/";
+        options_.outputFolder = Out() + "/";
     }
     void TearDown() override { qputenv("TEMP", savedTemp_); }
 
@@ -61,7 +61,8 @@ class JoinJob : public testing::Test {
     }
 
     join::JoinResult Join(bool vertical) {
-        return join::JoinImages(host_, sink_, host_.folder + "joined.bmp", vertical);
+        options_.direction = vertical ? join::Direction::Vertical : join::Direction::Horizontal;
+        return join::JoinImages(host_, sink_, options_);
     }
 
     static QImage Read(const QString& path) {
@@ -76,6 +77,7 @@ class JoinJob : public testing::Test {
     QTemporaryDir dir_;
     QByteArray savedTemp_;
     jointest::TestHost host_;
+    join::JoinOptions options_;
     jointest::RecordingSink sink_;
     const QColor background_{240, 240, 240};
 };
@@ -212,35 +214,34 @@ TEST_F(JoinJob, SameNamesInTwoFoldersTwiceAndSeveralDots) {
     EXPECT_TRUE(Near(out.pixel(35, 5), Qt::blue));
 }
 
-TEST_F(JoinJob, ReducesWithTheOptionsReadForEveryEntry) {
-    host_.entries = {Solid("a.gif", 100, 50, Qt::red), Solid("b.gif", 100, 50, Qt::green),
-                     Solid("c.gif", 100, 50, Qt::blue)};
-    host_.reduced = true;
-    host_.percent = 50;
-    // The user changes the options while the job runs: entry 2 at 20 %, entry 3 at full size.
-    host_.onProgress = [&](int entry) {
-        if (entry == 2) {
-            host_.percent = 20;
-        } else if (entry == 3) {
-            host_.reduced = false;
-        }
-    };
+TEST_F(JoinJob, ReducesEveryPictureToThePercentage) {
+    host_.entries = {Solid("a.gif", 100, 50, Qt::red), Solid("b.gif", 40, 20, Qt::green),
+                     Solid("c.gif", 60, 90, Qt::blue)};
+    options_.reduced = true;
+    options_.percent = 50;
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
     const QImage out = Read(Out() + "/joined.gif");
-    ASSERT_EQ(out.size(), QSize(50 + 20 + 100, 50));
+    ASSERT_EQ(out.size(), QSize(50 + 20 + 30, 45));
     EXPECT_TRUE(Near(out.pixel(49, 24), Qt::red));
+    EXPECT_TRUE(Near(out.pixel(0, 25), background_));
     EXPECT_TRUE(Near(out.pixel(50, 0), Qt::green));
     EXPECT_TRUE(Near(out.pixel(69, 9), Qt::green));
     EXPECT_TRUE(Near(out.pixel(50, 10), background_));
-    EXPECT_TRUE(Near(out.pixel(70, 49), Qt::blue));
+    EXPECT_TRUE(Near(out.pixel(70, 44), Qt::blue));
+    EXPECT_TRUE(Near(out.pixel(99, 0), Qt::blue));
     EXPECT_EQ(ScratchLeft(), QStringList());
+
+    // Not reduced, the percentage is not used.
+    options_.reduced = false;
+    Join(false);
+    EXPECT_EQ(Read(Out() + "/joined.gif").size(), QSize(100 + 40 + 60, 90));
 }
 
 TEST_F(JoinJob, AReducedSideThatRoundsToZeroKeepsOnePixel) {
     host_.entries = {Solid("a.gif", 40, 300, Qt::red)};
-    host_.reduced = true;
-    host_.percent = 1;
+    options_.reduced = true;
+    options_.percent = 1;
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
     EXPECT_EQ(Read(Out() + "/joined.gif").size(), QSize(1, 3));
@@ -256,7 +257,7 @@ TEST_F(JoinJob, ColourOptionsReachTheConverter) {
     ASSERT_TRUE(jointest::MakeGif(ramp, In() + "/ramp.gif"));
     host_.entries = {In() + "/ramp.gif"};
     for (int colors : {8, 256}) {
-        host_.colors = colors;
+        options_.colors = colors;
         Join(false);
         const QImage out = Read(Out() + "/joined.gif");
         ASSERT_EQ(out.size(), QSize(256, 4));
