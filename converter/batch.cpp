@@ -29,9 +29,16 @@ Request Malformed(std::FILE* in, int last, std::string why) {
     return request;
 }
 
-// Gives freed memory back: a large picture's pages would otherwise stay with the process.
+// Gives freed memory back once it is worth a system call: the pages of a large picture would
+// otherwise stay with the process. Trimming after every request costs the next one its page
+// faults (measured: a quarter more CPU on small pictures), so a few MiB are kept.
 void ReleaseFreeMemory() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    constexpr std::size_t kKeptFreeBytes = std::size_t{8} << 20;
+    if (mallinfo2().fordblks > kKeptFreeBytes) {
+        malloc_trim(0);
+    }
+#elif defined(__GLIBC__)
     malloc_trim(0);
 #endif
 }

@@ -1,6 +1,7 @@
 #include "platform/piped_process.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +15,8 @@ namespace {
 
 // How often cancellation is checked while an answer is awaited.
 constexpr int kCancelPollMilliseconds = 50;
+// How long an answer is awaited without running the event loop.
+constexpr int kQuickAnswerMilliseconds = 2;
 // How long a program whose input was closed may take to end before it is killed.
 constexpr int kEndMilliseconds = 2000;
 
@@ -67,6 +70,13 @@ Exchange PipedProcess::Send(const QByteArray& request,
     };
     process.write(request);
     checkCancel();
+    // Most answers come within a fraction of a millisecond; waiting that long for them blocks
+    // less than starting an event loop costs.
+    QElapsedTimer quick;
+    quick.start();
+    while (waiting() && quick.elapsed() < kQuickAnswerMilliseconds) {
+        process.waitForReadyRead(kQuickAnswerMilliseconds);
+    }
     if (waiting() && QCoreApplication::instance() != nullptr) {
         QEventLoop loop;
         QTimer poll;
