@@ -151,6 +151,7 @@ int Phases(const QString& folder) {
     std::vector<QImage> pictures;
     int width = 0;
     int height = 0;
+    bool full = false;
     for (const QString& gif : gifs) {
         const std::string path = gif.toStdString();
         const std::string bitmap = BitmapOf(gif).toStdString();
@@ -164,8 +165,10 @@ int Phases(const QString& folder) {
         });
         QImage picture = bmpRead.Time([&] { return join::ReadBitmap(BitmapOf(gif), gif); });
         QFile::remove(BitmapOf(gif));
-        if (height + picture.height() > 65535) {
-            break;  // one GIF's height; the join would start a part here
+        // Past one GIF's height the join would start a second part; one part is timed here.
+        full = full || height + picture.height() > 65535;
+        if (full) {
+            continue;
         }
         width = std::max(width, picture.width());
         height += picture.height();
@@ -182,6 +185,7 @@ int Phases(const QString& folder) {
         }
         return canvas;
     });
+    const std::size_t placed = pictures.size();
     pictures.clear();
     const QString joined = folder + "/joined.bmp";
     Stopwatch compositeWrite;
@@ -198,7 +202,8 @@ int Phases(const QString& folder) {
     const double total = read.ms() + decode.ms() + bmpWrite.ms() + bmpRead.ms() + place.ms() +
                          compositeWrite.ms() + final.read.ms() + final.quantize.ms() +
                          final.encode.ms();
-    std::printf("entries %d, composite %d x %d\n", int(gifs.size()), width, height);
+    std::printf("entries %d, the first %d placed (one GIF's height), composite %d x %d\n",
+                int(gifs.size()), int(placed), width, height);
     std::printf("| phase | ms | share |\n| --- | ---: | ---: |\n");
     PrintPhase("entries: read GIF files (converter)", read.ms(), total);
     PrintPhase("entries: decode GIFs (converter)", decode.ms(), total);
