@@ -146,9 +146,8 @@ void CheckConverterOutput(const QStringList& arguments, const QString& shownPath
     }
 }
 
-platform::RuntimeError ConverterFailure(const QByteArray& reasonLine,
-                                        const QStringList& arguments, const QString& shownPath,
-                                        int exitCode) {
+platform::RuntimeError ConverterFailure(const QByteArray& reasonLine, const QStringList& arguments,
+                                        const QString& shownPath, int exitCode) {
     const QString input = arguments.isEmpty() ? QString() : arguments.last();
     const ConverterReason reason = ReadReason(reasonLine, {input, ConverterOutputOf(arguments)});
     if (reason.text.isEmpty()) {

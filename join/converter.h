@@ -59,9 +59,8 @@ void CheckConverterOutput(const QStringList& arguments, const QString& shownPath
 // "nconvert: <file>: <reason>": the reason followed by `shownPath` when the file is the input (so
 // the user reads the name of the file they know), by the file it names otherwise;
 // "The converter failed (exit status <exitCode>): <shownPath>" when it gave no reason.
-platform::RuntimeError ConverterFailure(const QByteArray& reasonLine,
-                                        const QStringList& arguments, const QString& shownPath,
-                                        int exitCode);
+platform::RuntimeError ConverterFailure(const QByteArray& reasonLine, const QStringList& arguments,
+                                        const QString& shownPath, int exitCode);
 
 // Runs `converter` with `arguments` (whose last one is the file it reads) and waits for it while
 // pending events run. `cancelRequested` is asked while it runs; once it answers true the converter

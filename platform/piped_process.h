@@ -23,9 +23,9 @@ inline constexpr qsizetype kMaxAnswerBytes = qsizetype{16} << 20;
 struct Exchange {
     enum class Status { Answered, Cancelled, Ended };
     Status status = Status::Ended;
-    QByteArray answer;     // Answered: the line without its newline
-    bool crashed = false;  // Ended: it was ended by a signal
-    int exitCode = 0;      // Ended: its exit status, or the signal's number when it crashed
+    QByteArray answer;      // Answered: the line without its newline
+    bool crashed = false;   // Ended: it was ended by a signal
+    int exitCode = 0;       // Ended: its exit status, or the signal's number when it crashed
     bool overlong = false;  // Ended: it was stopped for an answer longer than kMaxAnswerBytes
 };
 
