@@ -10,12 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=$root/build-fuzz
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBRINDLEMARK_FUZZ=ON -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_GUI=OFF >/dev/null
+bash "$root/scripts/build.sh" fuzz
 # Each target (fuzz_NAME) with the seed folder it starts from.
 targets=(gif_reader:gif bmp_reader:bmp png_reader:png jpeg_reader:jpeg webp_reader:webp
     tiff_reader:tiff gif_frames:gif)
-cmake --build "$build" -j 2 --target $(for t in "${targets[@]}"; do printf "fuzz_%s " "${t%%:*}"; done)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -10,14 +10,12 @@
 # made (WORK=/tmp/brindlemark-bench bash bench/converter/run.sh corpus). Figures are wall times of
 # this one run on this machine.
 #
-# usage: bench/batch/run.sh [BUILD_DIR]   (default build-bench; configured with BRINDLEMARK_BENCH)
+# usage: bench/batch/run.sh   (built with the bench preset, as the program ships)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build-bench}
+build=$root/build-bench
 converter_corpus=${WORK:-/tmp/brindlemark-bench}/corpus
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLEMARK_BENCH=ON \
-    -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_GUI=OFF >/dev/null
-cmake --build "$build" --target converter_phases nconvert -j 2 >/dev/null
+bash "$root/scripts/build.sh" bench >/dev/null
 phases=$build/bin/converter_phases
 nconvert=$build/bin/nconvert
 

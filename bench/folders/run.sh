@@ -4,13 +4,11 @@
 # `find TREE -iname '*.gif'`, both timed in this run on a warm cache (best of three); then times the
 # folder add over one folder that holds 20,000 *.gif.
 #
-# usage: bench/folders/run.sh [BUILD_DIR]   (default build-bench; configured with BRINDLEMARK_BENCH)
+# usage: bench/folders/run.sh   (builds the bench preset, build-bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build-bench}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLEMARK_BENCH=ON \
-    -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_GUI=ON >/dev/null
-cmake --build "$build" --target folder_bench -j 2 >/dev/null
+build=$root/build-bench
+bash "$root/scripts/build.sh" bench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Join bench: brindlemark-join against ImageMagick on generated corpora.
 #
-#   bench/join/run_bench.sh [BUILD_DIR]      (default: build)
+#   bench/join/run_bench.sh [BUILD_DIR]      (default: the bench preset's build-bench, built first)
 #
 # For each corpus it prints wall time, time per entry, peak memory (largest process, from
 # /usr/bin/time) and the PSNR of the output against the lossless composite of the inputs, for

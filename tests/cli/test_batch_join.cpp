@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -86,6 +87,95 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     EXPECT_TRUE(parsed.options.interlace);
     EXPECT_EQ(parsed.options.outputFolder, dir.path() + "/");
     EXPECT_EQ(parsed.options.files, QStringList{"--x.gif"});
+}
+
+TEST(BatchCommandLine, ReadsArgumentsThatLookLikeOptionsByPosition) {
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/";
+    const struct {
+        QStringList arguments;
+        QStringList files;
+        int percent;
+        bool help;
+    } cases[] = {
+        {{"-", "a.gif"}, {"-", "a.gif"}, 100, false},  // a lone dash is a file
+        {{"a.gif", "--reduce", "50", "b.gif"}, {"a.gif", "b.gif"}, 50, false},
+        {{"--reduce", "20", "--reduce=30", "a.gif"}, {"a.gif"}, 30, false},  // the last counts
+        {{"--", "-", "--help", "--reduce=7"}, {"-", "--help", "--reduce=7"}, 100, false},
+        {{"--help"}, {}, 100, true},  // no files and no output folder needed
+        {{"--version", "--output", out + "missing"}, {}, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const cli::ParsedCommandLine parsed = cli::ParseCommandLine(c.arguments, dir.path());
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.files, c.files);
+        EXPECT_EQ(parsed.options.percent, c.percent);
+        EXPECT_EQ(parsed.options.help, c.help);
+    }
+}
+
+TEST(BatchCommandLine, NamesTheFaultAsTheScriptWroteIt) {
+    QTemporaryDir dir;
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{"-vertical", "a.gif"}, "unknown option -vertical"},  // single dash: not an option
+        {{"-x=1", "a.gif"}, "unknown option -x=1"},
+        {{"--=1", "a.gif"}, "option -- takes no value"},
+        {{"--frobnicate=1", "a.gif"}, "option --frobnicate takes no value"},
+        {{"--help=1"}, "option --help takes no value"},
+        {{"--reduce", "-5", "a.gif"}, "percentage must be a whole number from 1 to 100: -5"},
+        {{"--reduce", "0", "--reduce", "50", "a.gif"},
+         "percentage must be a whole number from 1 to 100: 0"},
+        {{"--colors=", "a.gif"}, "colours must be one of 256, 216, 128, 64, 32, 16, 8: "},
+        {{"--output", "--vertical"}, "output folder does not exist: --vertical"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(cli::ParseCommandLine(c.arguments, dir.path()).error, c.error);
+    }
+}
+
+// The manual page, the usage text and the parser must not drift apart: the same options and the
+// same exit statuses in all three.
+TEST(BatchCommandLine, ManualPageMatchesUsageAndParser) {
+    QFile page(qEnvironmentVariable("BRINDLEMARK_SOURCE_DIR") + "/docs/brindlemark-join.1");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString manual = QString::fromUtf8(page.readAll());
+    const QString usage = cli::UsageText();
+
+    const auto names = [](const QString& text, const QRegularExpression& pattern) {
+        QStringList found;
+        for (const QRegularExpressionMatch& m : pattern.globalMatch(text)) {
+            found.append(m.captured(1));
+        }
+        found.sort();
+        return found.join(' ').toStdString();
+    };
+    const std::string manualOptions = names(
+        manual,
+        QRegularExpression(R"(^\.TP\n\.BI? \\-\\-([a-z]+))", QRegularExpression::MultilineOption));
+    const std::string usageOptions =
+        names(usage, QRegularExpression("^  --([a-z]+)", QRegularExpression::MultilineOption));
+    EXPECT_EQ(manualOptions, usageOptions);
+    ASSERT_EQ(usageOptions, "colors dither help interlace output reduce version vertical");
+    const QStringList probes = QString::fromStdString(usageOptions + " nonexistent").split(' ');
+    for (const QString& name : probes) {
+        SCOPED_TRACE(name.toStdString());
+        const QString error = cli::ParseCommandLine({"--" + name, "1", "a.gif"}, "/").error;
+        EXPECT_EQ(error.startsWith("unknown option"), name == "nonexistent") << error.toStdString();
+    }
+
+    const std::string manualStatuses =
+        names(manual.section(".SH EXIT STATUS", 1, 1).section(".SH ", 0, 0),
+              QRegularExpression(R"(^\.B (\d+)$)", QRegularExpression::MultilineOption));
+    const std::string usageStatuses =
+        names(usage.section("Exit status:", 1),
+              QRegularExpression(R"(^  (\d+) )", QRegularExpression::MultilineOption));
+    EXPECT_EQ(manualStatuses, usageStatuses);
+    EXPECT_NE(usageStatuses, "");
 }
 
 TEST(BatchCommandLine, ReportsStandOnOneLine) {
