@@ -21,4 +21,9 @@ Image DecodeBmp(std::span<const std::uint8_t> data,
                 std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes,
                 std::uint32_t maxSide = kMaxSide);
 
+/// The size DecodeBmp gives with its default limits, read from the headers at the start of a
+/// bitmap file of fileBytes bytes: `head` need hold only the headers. Throws ConvertError as
+/// DecodeBmp does for damaged headers and pixel data cut short.
+PictureSize BmpSize(std::span<const std::uint8_t> head, std::uint64_t fileBytes);
+
 }  // namespace converter

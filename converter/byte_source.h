@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
 namespace converter {
 
@@ -35,6 +36,41 @@ class MemorySource : public ByteSource {
 
   private:
     std::span<const std::uint8_t> data_;
+    std::size_t offset_ = 0;
+};
+
+/// Reads another source a large block at a time, for readers that ask for a few bytes at once
+/// (giflib reads a GIF sub-block by sub-block); the other source must outlive it.
+class BufferedSource : public ByteSource {
+  public:
+    explicit BufferedSource(ByteSource& inner, std::size_t bufferBytes = std::size_t{1} << 16)
+        : inner_(inner), buffer_(bufferBytes) {}
+    std::size_t Read(std::uint8_t* out, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size) {
+            if (offset_ == filled_) {
+                if (inner_.AtEnd()) {
+                    break;
+                }
+                filled_ = inner_.Read(buffer_.data(), buffer_.size());
+                offset_ = 0;
+                if (filled_ == 0) {
+                    break;
+                }
+            }
+            const std::size_t n = std::min(size - done, filled_ - offset_);
+            std::memcpy(out + done, buffer_.data() + offset_, n);
+            offset_ += n;
+            done += n;
+        }
+        return done;
+    }
+    bool AtEnd() const override { return offset_ == filled_ && inner_.AtEnd(); }
+
+  private:
+    ByteSource& inner_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t filled_ = 0;
     std::size_t offset_ = 0;
 };
 

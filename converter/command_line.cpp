@@ -66,6 +66,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
         } else if (a == "-frames") {
             command.frameList = true;
             gifOptions = true;
+        } else if (a == "-info") {
+            command.info = true;
         } else if (a == "-colors") {
             if (i + 1 >= last) {
                 return Malformed("missing input file");
@@ -83,7 +85,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
             return Malformed("unknown option \"" + a + "\"");
         }
     }
-    if (!haveFormat) {
+    if (command.info && (haveFormat || gifOptions)) {
+        return Malformed("-info takes no other option");
+    }
+    if (!haveFormat && !command.info) {
         return Malformed(args.size() == 1 ? "missing -out bmp, -out gif, -out png or -out frames"
                                           : "missing -out");
     }
@@ -92,7 +97,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
     }
     command.input = args[last];
     if (command.input == "-out" || command.input == "-dither" || command.input == "-i" ||
-        command.input == "-colors" || command.input == "-frames") {
+        command.input == "-colors" || command.input == "-frames" || command.input == "-info") {
         return Malformed("missing input file");
     }
     return ParseResult{command, {}};
@@ -105,6 +110,8 @@ const char* UsageText() {
         "       nconvert -out gif [-dither] [-i] [-colors N] -frames <frames.txt>\n"
         "       nconvert -out png <picture.bmp>\n"
         "       nconvert -out frames <animation.gif>\n"
+        "       nconvert -info <picture>\n"
+        "       nconvert -batch   (requests on standard input, answers on standard output)\n"
         "       N is one of " +
         ColourCountsText() + " (default " + std::to_string(kDefaultColourCount) +
         ")\n"

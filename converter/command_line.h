@@ -19,6 +19,7 @@ struct Command {
     bool interlace = false;
     int colors = kDefaultColourCount;
     bool frameList = false;  ///< the input is a frame list naming bitmaps (-out gif only)
+    bool info = false;       ///< -info: describe the input (PictureInfo) and write nothing
     std::string input;
 };
 
@@ -29,9 +30,9 @@ struct ParseResult {
 };
 
 /// Parses the arguments after the program name:
-/// `-out bmp <in>`, `-out png <in>`, `-out frames <in>` or
-/// `-out gif [-dither] [-i] [-colors N] [-frames] <in>`, options in any order before the path,
-/// which comes last. Empty arguments (left by doubled blanks) are skipped.
+/// `-out bmp <in>`, `-out png <in>`, `-out frames <in>`,
+/// `-out gif [-dither] [-i] [-colors N] [-frames] <in>` or `-info <in>`, options in any order
+/// before the path, which comes last. Empty arguments (left by doubled blanks) are skipped.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
 /// The usage text printed with a malformed command line.

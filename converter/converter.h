@@ -2,10 +2,12 @@
 // The image converter: readers of GIF (its first frame, or every frame as browsers play it),
 // Windows bitmaps, PNG, JPEG, WebP and TIFF (the kind found from the content), the bitmap, GIF
 // (still and animated) and PNG writers, the colour quantizer, the timeline of animations played
-// side by side, and the command line of the nconvert tool. Plain C++ without Qt, so that the tool
-// starts in about a millisecond.
+// side by side, the description of a picture from its headers, and the command line of the
+// nconvert tool with its batch mode. Plain C++ without Qt, so that the tool starts in about a
+// millisecond.
 
 #include "converter/animated_gif_writer.h"  // IWYU pragma: export
+#include "converter/batch.h"                // IWYU pragma: export
 #include "converter/bmp_reader.h"           // IWYU pragma: export
 #include "converter/bmp_writer.h"           // IWYU pragma: export
 #include "converter/command_line.h"         // IWYU pragma: export
@@ -19,6 +21,7 @@
 #include "converter/image.h"                // IWYU pragma: export
 #include "converter/jpeg_reader.h"          // IWYU pragma: export
 #include "converter/orientation.h"          // IWYU pragma: export
+#include "converter/picture_info.h"         // IWYU pragma: export
 #include "converter/picture_kind.h"         // IWYU pragma: export
 #include "converter/picture_reader.h"       // IWYU pragma: export
 #include "converter/png_reader.h"           // IWYU pragma: export

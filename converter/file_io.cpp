@@ -91,12 +91,16 @@ std::size_t FileSource::Read(std::uint8_t* out, std::size_t size) {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
     FileSource file(path);
-    if (file.Size() > maxBytes) {
-        throw ConvertError("file too large (" + std::to_string(file.Size() >> 20) + " MiB)");
-    }
+    CheckFileSize(file.Size(), maxBytes);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
     bytes.resize(file.Read(bytes.data(), bytes.size()));
     return bytes;
+}
+
+void CheckFileSize(std::uint64_t fileBytes, std::uint64_t maxBytes) {
+    if (fileBytes > maxBytes) {
+        throw ConvertError("file too large (" + std::to_string(fileBytes >> 20) + " MiB)");
+    }
 }
 
 AtomicOutputFile::AtomicOutputFile(std::string path) : path_(std::move(path)) {

@@ -19,6 +19,9 @@ std::string OutputPathFor(std::string_view input, std::string_view extension);
 /// larger than maxBytes.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
 
+/// Throws the ConvertError ReadWholeFile gives for a file of fileBytes bytes over maxBytes.
+void CheckFileSize(std::uint64_t fileBytes, std::uint64_t maxBytes);
+
 /// A file read as a stream, a buffer at a time.
 class FileSource : public ByteSource {
   public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,18 @@ Image GifFrameReader::TakeScreen() {
 }
 
 bool GifFrameReader::Next() {
+    if (skipping_) {
+        throw std::logic_error("GifFrameReader::Next after SkipNext");
+    }
+    return Advance(true);
+}
+
+bool GifFrameReader::SkipNext() {
+    skipping_ = true;
+    return Advance(false);
+}
+
+bool GifFrameReader::Advance(bool draw) {
     if (ended_) {
         return false;
     }
@@ -192,8 +205,16 @@ bool GifFrameReader::Next() {
         })) {
         return false;
     }
-    // A later frame cut short shows as far as it came, and is the last.
-    step([&] { DrawFrame(); });
+    // A later frame cut short shows as far as it came, and is the last. Skipping reads past the
+    // frame's data at once, so that a first frame cut short fails here as its decoding would.
+    step([&] {
+        if (draw) {
+            DrawFrame();
+        } else {
+            PlaceFrame(false);
+            gif.SkipFrameData();
+        }
+    });
     ++frames_;
     delay_ = PlayedDelay(nextDelay_);
     nextTransparent_ = -1;
@@ -242,11 +263,10 @@ void GifFrameReader::ApplyDisposal() {
     }
 }
 
-void GifFrameReader::DrawFrame() {
+void GifFrameReader::PlaceFrame(bool draw) {
     Gif& gif = *gif_;
     const GifImageDesc& frame = gif.file->Image;
-    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif.file->SColorMap;
-    if (colours == nullptr) {
+    if (frame.ColorMap == nullptr && gif.file->SColorMap == nullptr) {
         throw ConvertError("GIF has no colour table");
     }
     if (frame.Left < 0 || frame.Top < 0 || frame.Width < 0 || frame.Height < 0) {
@@ -271,13 +291,19 @@ void GifFrameReader::DrawFrame() {
         }
         CheckDecodedSize(width, height, maxDecodedBytes_);
         CheckDecodedSize(frameWidth, 1, maxDecodedBytes_);
-        screen_ = Image(width, height);
+        if (draw) {
+            screen_ = Image(width, height);
+        }
+        screenWidth_ = width;
+        screenHeight_ = height;
     } else {
         CheckDecodedSize(frameWidth, 1, maxDecodedBytes_);
-        ApplyDisposal();
+        if (draw) {
+            ApplyDisposal();
+        }
     }
-    const std::uint32_t width = screen_.Width();
-    const std::uint32_t height = screen_.Height();
+    const std::uint32_t width = screenWidth_;
+    const std::uint32_t height = screenHeight_;
 
     // The part of the screen this frame covers, which its disposal acts on.
     left_ = std::min(left, width);
@@ -285,16 +311,27 @@ void GifFrameReader::DrawFrame() {
     width_ = std::min(frameWidth, width - left_);
     height_ = std::min(frameHeight, height - top_);
     disposal_ = nextDisposal_;
-    if (disposal_ == kDisposalRestore && width_ > 0 && height_ > 0) {
+    if (draw && disposal_ == kDisposalRestore && width_ > 0 && height_ > 0) {
         saved_ = Image(width_, height_);
         for (std::uint32_t y = 0; y < height_; ++y) {
             const Rgba* row = screen_.Row(top_ + y) + left_;
             std::copy(row, row + width_, saved_.Row(y));
         }
     }
+}
+
+void GifFrameReader::DrawFrame() {
+    PlaceFrame(true);
     if (width_ == 0 || height_ == 0) {
         return;
     }
+    Gif& gif = *gif_;
+    const GifImageDesc& frame = gif.file->Image;
+    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif.file->SColorMap;
+    const auto frameWidth = static_cast<std::uint32_t>(frame.Width);
+    const auto frameHeight = static_cast<std::uint32_t>(frame.Height);
+    const auto top = static_cast<std::uint32_t>(frame.Top);
+    const std::uint32_t height = screenHeight_;
 
     // Rows below the screen are never shown; decoding stops once every visible row is in, and
     // the rest of the frame's data is skipped before the next record.

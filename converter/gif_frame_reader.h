@@ -34,6 +34,17 @@ class GifFrameReader {
     /// reaches).
     bool Next();
 
+    /// Reads the next frame's header and timing as Next() does, but skips its compressed pixels
+    /// instead of decoding them, so that a file's frames are counted and timed quickly: the
+    /// screen is neither allocated nor drawn. Gives the same frames, delays and plays as Next(),
+    /// and the same errors, except for damage inside a frame's compressed pixels, which only
+    /// decoding finds. A reader is advanced either by Next() or by SkipNext(), never by both.
+    bool SkipNext();
+    /// The logical screen's width and height as decoding gives them (a zero side taken from the
+    /// first frame), once the first frame has been read; 0 before.
+    std::uint32_t ScreenWidth() const { return screenWidth_; }
+    std::uint32_t ScreenHeight() const { return screenHeight_; }
+
     /// The screen after the latest frame: logical-screen-sized RGBA pixels, transparent where no
     /// frame has drawn or where a disposal cleared them.
     const Image& Screen() const { return screen_; }
@@ -52,13 +63,21 @@ class GifFrameReader {
 
   private:
     struct Gif;
+    bool Advance(bool draw);
     void ReadExtension();
     void ApplyDisposal();
+    // Checks the frame just read against the screen (sizing the screen at the first frame) and
+    // clips its rectangle; `draw` also applies the previous frame's disposal and keeps what
+    // disposal 3 needs.
+    void PlaceFrame(bool draw);
     void DrawFrame();
 
     std::unique_ptr<Gif> gif_;
     std::uint64_t maxDecodedBytes_;
     Image screen_;
+    std::uint32_t screenWidth_ = 0;
+    std::uint32_t screenHeight_ = 0;
+    bool skipping_ = false;  // advanced by SkipNext()
     int frames_ = 0;
     int delay_ = kShortDelayShownFor;
     int plays_ = 1;

@@ -53,6 +53,13 @@ class Image {
     std::unique_ptr<Rgba[], FreeDeleter> pixels_;
 };
 
+/// A picture's width and height in pixels, as its reader will decode it.
+struct PictureSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
 /// A palette picture ready for a GIF: one byte per pixel, top-down rows without padding.
 struct IndexedImage {
     std::uint32_t width = 0;

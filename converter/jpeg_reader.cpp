@@ -107,38 +107,54 @@ std::uint8_t Scale(unsigned a, unsigned b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
 }
 
+// libjpeg reading JPEG bytes in memory, its header read on construction.
+class JpegInput {
+  public:
+    // Throws ConvertError as DecodeJpeg does for a damaged header and a picture over the cap.
+    JpegInput(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
+        if (data.size() < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) {
+            throw ConvertError("not a JPEG file");
+        }
+        jpeg_decompress_struct& info = d_.info;
+        info.err = jpeg_std_error(&errors_.manager);
+        errors_.manager.error_exit = JumpOnError;
+        errors_.manager.emit_message = OnMessage;
+        progress_.progress_monitor = LimitScans;
+        const bool headerRead = Guarded(errors_, [&] {
+            jpeg_create_decompress(&info);
+            d_.created = true;
+            info.progress = &progress_;
+            info.mem->max_memory_to_use = static_cast<long>(
+                std::min<std::uint64_t>(maxDecodedBytes, std::numeric_limits<long>::max()));
+            jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+            jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+            jpeg_read_header(&info, TRUE);
+        });
+        if (!headerRead) {
+            Fail(errors_);
+        }
+        CheckDecodedSize(info.image_width, info.image_height, maxDecodedBytes);
+    }
+    JpegInput(const JpegInput&) = delete;
+    JpegInput& operator=(const JpegInput&) = delete;
+
+    jpeg_decompress_struct& info() { return d_.info; }
+    JpegErrors& errors() { return errors_; }
+
+  private:
+    JpegErrors errors_{};
+    Decompressor d_;
+    jpeg_progress_mgr progress_{};
+};
+
 }  // namespace
 
 Image DecodeJpeg(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
-    if (data.size() < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) {
-        throw ConvertError("not a JPEG file");
-    }
-    JpegErrors errors{};
-    Decompressor d;
-    jpeg_decompress_struct& info = d.info;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpOnError;
-    errors.manager.emit_message = OnMessage;
-    jpeg_progress_mgr progress{};
-    progress.progress_monitor = LimitScans;
-
-    bool cmyk = false;
-    const bool headerRead = Guarded(errors, [&] {
-        jpeg_create_decompress(&info);
-        d.created = true;
-        info.progress = &progress;
-        info.mem->max_memory_to_use = static_cast<long>(
-            std::min<std::uint64_t>(maxDecodedBytes, std::numeric_limits<long>::max()));
-        jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-        jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-        jpeg_read_header(&info, TRUE);
-        cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-        info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    });
-    if (!headerRead) {
-        Fail(errors);
-    }
-    CheckDecodedSize(info.image_width, info.image_height, maxDecodedBytes);
+    JpegInput input(data, maxDecodedBytes);
+    jpeg_decompress_struct& info = input.info();
+    JpegErrors& errors = input.errors();
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     const int orientation = OrientationOf(info);
 
     Image image(info.image_width, info.image_height);
@@ -168,6 +184,12 @@ Image DecodeJpeg(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByt
         Fail(errors);
     }
     return ApplyOrientation(std::move(image), orientation);
+}
+
+PictureSize JpegSize(std::span<const std::uint8_t> head, std::uint64_t maxDecodedBytes) {
+    JpegInput input(head, maxDecodedBytes);
+    const jpeg_decompress_struct& info = input.info();
+    return OrientedSize({info.image_width, info.image_height}, OrientationOf(info));
 }
 
 }  // namespace converter

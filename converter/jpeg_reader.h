@@ -15,4 +15,10 @@ namespace converter {
 Image DecodeJpeg(std::span<const std::uint8_t> data,
                  std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
 
+/// The size DecodeJpeg gives, upright, read from the markers before the first scan: `head` may be
+/// just the start of the file. Throws ConvertError as DecodeJpeg does for a damaged or cut header
+/// (a header that reaches past `head` counts as cut) and for a picture over maxDecodedBytes.
+PictureSize JpegSize(std::span<const std::uint8_t> head,
+                     std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
+
 }  // namespace converter

@@ -114,4 +114,11 @@ Image ApplyOrientation(Image image, int orientation) {
     return turned;
 }
 
+PictureSize OrientedSize(PictureSize stored, int orientation) {
+    if (orientation >= 5 && orientation <= 8) {
+        return {stored.height, stored.width};
+    }
+    return stored;
+}
+
 }  // namespace converter

@@ -19,4 +19,7 @@ int ExifOrientation(std::span<const std::uint8_t> app1);
 /// anticlockwise. Orientations 5 to 8 swap width and height. Other values leave it as it is.
 Image ApplyOrientation(Image image, int orientation);
 
+/// The size ApplyOrientation gives a picture stored at `stored` with this orientation.
+PictureSize OrientedSize(PictureSize stored, int orientation);
+
 }  // namespace converter

@@ -28,7 +28,7 @@ Image DecodePicture(std::span<const std::uint8_t> data, std::uint64_t maxDecoded
         case PictureKind::Unknown:
             break;
     }
-    throw ConvertError("not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF)");
+    throw ConvertError(kNotAPictureReason);
 }
 
 }  // namespace converter

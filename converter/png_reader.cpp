@@ -41,33 +41,61 @@ struct PngReadHandle {
     throw ConvertError(std::string("corrupt PNG data (") + error.message + ")");
 }
 
+// libpng reading PNG bytes in memory, up to the end of its header.
+class PngInput {
+  public:
+    explicit PngInput(std::span<const std::uint8_t> data) : source_{data} {
+        if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) {
+            throw ConvertError("not a PNG file");
+        }
+        handle_.png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, KeepPngError, IgnorePngWarning);
+        if (handle_.png == nullptr ||
+            (handle_.info = png_create_info_struct(handle_.png)) == nullptr) {
+            throw std::bad_alloc();
+        }
+        png_set_read_fn(handle_.png, &source_, ReadFromMemory);
+    }
+    PngInput(const PngInput&) = delete;
+    PngInput& operator=(const PngInput&) = delete;
+
+    png_structp png() const { return handle_.png; }
+    png_infop info() const { return handle_.info; }
+
+    // Reads every chunk before the pixel data; throws for a damaged header and for a picture
+    // larger than the cap.
+    PictureSize ReadHeader(std::uint64_t maxDecodedBytes) {
+        PictureSize size;
+        const bool read = PngGuarded(png(), [&] {
+            // The decoded-size cap below is the limit that counts, not libpng's default sides.
+            png_set_user_limits(png(), PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+            png_read_info(png(), info());
+            size = {png_get_image_width(png(), info()), png_get_image_height(png(), info())};
+        });
+        if (!read) {
+            Throw();
+        }
+        CheckDecodedSize(size.width, size.height, maxDecodedBytes);
+        return size;
+    }
+
+    [[noreturn]] void Throw() const { Fail(source_, error_); }
+
+  private:
+    PngSource source_;
+    PngError error_;
+    PngReadHandle handle_;
+};
+
 }  // namespace
 
 Image DecodePng(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
-    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) {
-        throw ConvertError("not a PNG file");
-    }
-    PngSource source{data};
-    PngError error;
-    PngReadHandle handle;
-    handle.png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, KeepPngError, IgnorePngWarning);
-    if (handle.png == nullptr || (handle.info = png_create_info_struct(handle.png)) == nullptr) {
-        throw std::bad_alloc();
-    }
-    png_structp png = handle.png;
-    png_infop info = handle.info;
-    png_set_read_fn(png, &source, ReadFromMemory);
-
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
+    PngInput input(data);
+    const auto [width, height] = input.ReadHeader(maxDecodedBytes);
+    png_structp png = input.png();
+    png_infop info = input.info();
     std::size_t rowBytes = 0;
-    const bool headerRead = PngGuarded(png, [&] {
-        // The decoded-size cap below is the limit that counts, not libpng's default sides.
-        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-        png_read_info(png, info);
-        width = png_get_image_width(png, info);
-        height = png_get_image_height(png, info);
+    const bool transformed = PngGuarded(png, [&] {
         // Palette, low-depth grey and a transparent colour become 8-bit RGBA.
         png_set_expand(png);
         png_set_scale_16(png);
@@ -77,10 +105,9 @@ Image DecodePng(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
         png_read_update_info(png, info);
         rowBytes = png_get_rowbytes(png, info);
     });
-    if (!headerRead) {
-        Fail(source, error);
+    if (!transformed) {
+        input.Throw();
     }
-    CheckDecodedSize(width, height, maxDecodedBytes);
     if (rowBytes != std::size_t{width} * 4) {
         throw ConvertError("unsupported PNG layout (" + std::to_string(rowBytes) +
                            " bytes a row after conversion)");
@@ -93,9 +120,14 @@ Image DecodePng(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
     }
     // The trailing chunks are not read: a picture whose pixels are all there is accepted.
     if (!PngGuarded(png, [&] { png_read_image(png, rows.data()); })) {
-        Fail(source, error);
+        input.Throw();
     }
     return image;
+}
+
+PictureSize PngSize(std::span<const std::uint8_t> head, std::uint64_t maxDecodedBytes) {
+    PngInput input(head);
+    return input.ReadHeader(maxDecodedBytes);
 }
 
 }  // namespace converter

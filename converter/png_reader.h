@@ -15,4 +15,10 @@ namespace converter {
 Image DecodePng(std::span<const std::uint8_t> data,
                 std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
 
+/// The size DecodePng gives, read from the chunks before the pixel data: `head` may be just the
+/// start of the file. Throws ConvertError as DecodePng does for a damaged or cut header (a header
+/// that reaches past `head` counts as cut) and for a picture over maxDecodedBytes.
+PictureSize PngSize(std::span<const std::uint8_t> head,
+                    std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
+
 }  // namespace converter

@@ -11,6 +11,7 @@
 #include "converter/frame_files.h"
 #include "converter/gif_reader.h"
 #include "converter/gif_writer.h"
+#include "converter/picture_info.h"
 #include "converter/picture_reader.h"
 #include "converter/png_writer.h"
 #include "converter/quantizer.h"
@@ -80,9 +81,40 @@ void ExecuteFrames(const Command& command, const std::string& output, std::strin
     WriteGifFromFrameList(command.input, options, output, blamed);
 }
 
+Outcome Succeeded(std::string fields = {}) {
+    Outcome outcome;
+    outcome.ok = true;
+    outcome.fields = std::move(fields);
+    return outcome;
+}
+
+Outcome Failed(const std::string& blamed, const std::string& reason) {
+    Outcome outcome;
+    outcome.reason = OneLine("nconvert: " + blamed + ": " + reason);
+    return outcome;
+}
+
 }  // namespace
 
-int Execute(const Command& command, std::FILE* errors) {
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+Outcome Perform(const Command& command) {
+    if (command.info) {
+        try {
+            return Succeeded(FormatPictureInfo(ReadPictureInfo(command.input)));
+        } catch (const ConvertError& e) {
+            return Failed(command.input, e.what());
+        } catch (const std::bad_alloc&) {
+            return Failed(command.input, "out of memory");
+        }
+    }
     const std::string output = OutputPathFor(command.input, ExtensionOf(command.format));
     std::string blamed = command.input;
     try {
@@ -91,7 +123,7 @@ int Execute(const Command& command, std::FILE* errors) {
         }
         if (command.format == OutputFormat::Frames || command.frameList) {
             ExecuteFrames(command, output, blamed);
-            return kExitOk;
+            return Succeeded();
         }
         Image image = ReadPicture(command);
         blamed = output;
@@ -100,22 +132,39 @@ int Execute(const Command& command, std::FILE* errors) {
         WritePicture(command, std::move(image), out);
         blamed = output;
         out.Commit();
-        return kExitOk;
+        return Succeeded();
     } catch (const ConvertError& e) {
-        std::fprintf(errors, "nconvert: %s: %s\n", blamed.c_str(), e.what());
+        return Failed(blamed, e.what());
     } catch (const std::bad_alloc&) {
-        std::fprintf(errors, "nconvert: %s: out of memory\n", blamed.c_str());
+        return Failed(blamed, "out of memory");
     }
-    return kExitFailed;
 }
 
-int Run(const std::vector<std::string>& args, std::FILE* errors) {
+Outcome Perform(const std::vector<std::string>& args) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.command) {
-        std::fprintf(errors, "nconvert: %s\n%s", parsed.error.c_str(), UsageText());
+        Outcome outcome;
+        outcome.malformed = true;
+        outcome.reason = OneLine("nconvert: " + parsed.error);
+        return outcome;
+    }
+    return Perform(*parsed.command);
+}
+
+int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* errors) {
+    const Outcome outcome = Perform(args);
+    if (outcome.ok) {
+        if (!outcome.fields.empty()) {
+            std::fprintf(out, "%s\n", outcome.fields.c_str());
+        }
+        return kExitOk;
+    }
+    std::fprintf(errors, "%s\n", outcome.reason.c_str());
+    if (outcome.malformed) {
+        std::fputs(UsageText(), errors);
         return kExitUsage;
     }
-    return Execute(*parsed.command, errors);
+    return kExitFailed;
 }
 
 }  // namespace converter

@@ -213,51 +213,78 @@ void ReadThroughRgba(TIFF* tiff, Image& image, TiffSource& source) {
     }
 }
 
+// libtiff reading TIFF bytes in memory, its first directory read on construction.
+class TiffInput {
+  public:
+    // Throws ConvertError as DecodeTiff does for a damaged header and a picture over the cap.
+    TiffInput(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) : source_{data} {
+        if (data.size() < 8 ||
+            (std::memcmp(data.data(), "II", 2) != 0 && std::memcmp(data.data(), "MM", 2) != 0)) {
+            throw ConvertError("not a TIFF file");
+        }
+        // Messages about files opened without a handle of their own go to the global handlers.
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+        std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+        if (!options) {
+            throw std::bad_alloc();
+        }
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxDecodedBytes));
+        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &source_);
+        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+        // "m": no memory mapping, so libtiff copies what it reads and never touches the input.
+        tiff_.reset(TIFFClientOpenExt("picture", "rm", &source_, ReadFromMemory, RefuseWrite,
+                                      SeekInMemory, CloseNothing, SizeOfMemory, MapNothing,
+                                      UnmapNothing, options.get()));
+        if (!tiff_) {
+            Fail(source_);
+        }
+        if (!TIFFGetField(tiff_.get(), TIFFTAG_IMAGEWIDTH, &size_.width) ||
+            !TIFFGetField(tiff_.get(), TIFFTAG_IMAGELENGTH, &size_.height) || size_.width == 0 ||
+            size_.height == 0) {
+            throw ConvertError("corrupt TIFF data (no picture size)");
+        }
+        CheckDecodedSize(size_.width, size_.height, maxDecodedBytes);
+        std::uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(tiff_.get(), TIFFTAG_ORIENTATION, &orientation);
+        orientation_ = orientation;
+    }
+    TiffInput(const TiffInput&) = delete;
+    TiffInput& operator=(const TiffInput&) = delete;
+
+    TIFF* tiff() const { return tiff_.get(); }
+    TiffSource& source() { return source_; }
+    // The stored size and orientation tag (1 to 8, upright 1).
+    PictureSize size() const { return size_; }
+    int orientation() const { return orientation_; }
+
+  private:
+    TiffSource source_;
+    TiffHandle tiff_;
+    PictureSize size_;
+    int orientation_ = ORIENTATION_TOPLEFT;
+};
+
 }  // namespace
 
 Image DecodeTiff(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
-    if (data.size() < 8 ||
-        (std::memcmp(data.data(), "II", 2) != 0 && std::memcmp(data.data(), "MM", 2) != 0)) {
-        throw ConvertError("not a TIFF file");
-    }
-    // Messages about files opened without a handle of their own go to the global handlers.
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-    TiffSource source{data};
-    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
-    if (!options) {
-        throw std::bad_alloc();
-    }
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxDecodedBytes));
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &source);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
-    // "m": no memory mapping, so libtiff copies what it reads and never touches the input.
-    TiffHandle tiff(TIFFClientOpenExt("picture", "rm", &source, ReadFromMemory, RefuseWrite,
-                                      SeekInMemory, CloseNothing, SizeOfMemory, MapNothing,
-                                      UnmapNothing, options.get()));
-    if (!tiff) {
-        Fail(source);
-    }
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0) {
-        throw ConvertError("corrupt TIFF data (no picture size)");
-    }
-    CheckDecodedSize(width, height, maxDecodedBytes);
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
-
-    Image image(width, height);
-    if (const std::optional<PlainRgb> plain = PlainRgbLayout(tiff.get())) {
-        ReadPlainRgb(tiff.get(), image, plain->alpha, source);
+    TiffInput input(data, maxDecodedBytes);
+    TIFF* tiff = input.tiff();
+    Image image(input.size().width, input.size().height);
+    if (const std::optional<PlainRgb> plain = PlainRgbLayout(tiff)) {
+        ReadPlainRgb(tiff, image, plain->alpha, input.source());
         if (plain->premultiplied) {
             UnpremultiplyAll(image);
         }
     } else {
-        ReadThroughRgba(tiff.get(), image, source);
+        ReadThroughRgba(tiff, image, input.source());
     }
-    return ApplyOrientation(std::move(image), orientation);
+    return ApplyOrientation(std::move(image), input.orientation());
+}
+
+PictureSize TiffSize(std::span<const std::uint8_t> head, std::uint64_t maxDecodedBytes) {
+    const TiffInput input(head, maxDecodedBytes);
+    return OrientedSize(input.size(), input.orientation());
 }
 
 }  // namespace converter

@@ -14,4 +14,10 @@ namespace converter {
 Image DecodeTiff(std::span<const std::uint8_t> data,
                  std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
 
+/// The size DecodeTiff gives, upright, read from the first directory: `head` may be just the start
+/// of the file. Throws ConvertError as DecodeTiff does for a damaged or cut directory (one that
+/// reaches past `head` counts as cut) and for a picture over maxDecodedBytes.
+PictureSize TiffSize(std::span<const std::uint8_t> head,
+                     std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
+
 }  // namespace converter

@@ -56,30 +56,40 @@ Image FirstFrame(std::span<const std::uint8_t> data, std::uint32_t width, std::u
     return image;
 }
 
-}  // namespace
-
-Image DecodeWebP(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
-        std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
+// The features of the WebP picture whose file starts with `head` and holds fileBytes bytes;
+// throws for a cut or damaged header and a picture over the cap.
+WebPBitstreamFeatures Features(std::span<const std::uint8_t> head, std::uint64_t fileBytes,
+                               std::uint64_t maxDecodedBytes) {
+    if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 ||
+        std::memcmp(head.data() + 8, "WEBP", 4) != 0) {
         throw ConvertError("not a WebP file");
     }
     // The RIFF header gives the file's length, so a cut file shows before any decoding.
-    const std::uint64_t riffSize = std::uint64_t{data[4]} | std::uint64_t{data[5]} << 8 |
-                                   std::uint64_t{data[6]} << 16 | std::uint64_t{data[7]} << 24;
-    if (riffSize + 8 > data.size()) {
+    const std::uint64_t riffSize = std::uint64_t{head[4]} | std::uint64_t{head[5]} << 8 |
+                                   std::uint64_t{head[6]} << 16 | std::uint64_t{head[7]} << 24;
+    if (riffSize + 8 > fileBytes) {
         throw ConvertError("truncated WebP data");
     }
+    WebPBitstreamFeatures features;
+    const VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features);
+    if (status != VP8_STATUS_OK) {
+        Fail(status);
+    }
+    CheckDecodedSize(static_cast<std::uint32_t>(features.width),
+                     static_cast<std::uint32_t>(features.height), maxDecodedBytes);
+    return features;
+}
+
+}  // namespace
+
+Image DecodeWebP(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) {
         throw ConvertError("WebP decoder library version mismatch");
     }
-    VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
-    if (status != VP8_STATUS_OK) {
-        Fail(status);
-    }
+    config.input = Features(data, data.size(), maxDecodedBytes);
     const auto width = static_cast<std::uint32_t>(config.input.width);
     const auto height = static_cast<std::uint32_t>(config.input.height);
-    CheckDecodedSize(width, height, maxDecodedBytes);
     if (config.input.has_animation) {
         return FirstFrame(data, width, height);
     }
@@ -91,12 +101,19 @@ Image DecodeWebP(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByt
     config.output.u.RGBA.stride = static_cast<int>(width * 4);
     config.output.u.RGBA.size = image.PixelCount() * sizeof(Rgba);
     config.options.use_threads = 0;
-    status = WebPDecode(data.data(), data.size(), &config);
+    const VP8StatusCode status = WebPDecode(data.data(), data.size(), &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
         Fail(status);
     }
     return image;
+}
+
+PictureSize WebPSize(std::span<const std::uint8_t> head, std::uint64_t fileBytes,
+                     std::uint64_t maxDecodedBytes) {
+    const WebPBitstreamFeatures features = Features(head, fileBytes, maxDecodedBytes);
+    return {static_cast<std::uint32_t>(features.width),
+            static_cast<std::uint32_t>(features.height)};
 }
 
 }  // namespace converter

@@ -13,4 +13,10 @@ namespace converter {
 Image DecodeWebP(std::span<const std::uint8_t> data,
                  std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
 
+/// The size DecodeWebP gives (an animation's canvas), read from the first chunks: `head` is the
+/// start of a file of fileBytes bytes. Throws ConvertError as DecodeWebP does for a damaged or cut
+/// header and for a picture over maxDecodedBytes.
+PictureSize WebPSize(std::span<const std::uint8_t> head, std::uint64_t fileBytes,
+                     std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
+
 }  // namespace converter

@@ -35,25 +35,19 @@ ConverterReason ReadReason(const QByteArray& errorOutput, const QStringList& fil
     if (line.startsWith(program)) {
         line = line.mid(program.size());
         for (const QString& file : files) {
-            if (!file.isEmpty() && line.startsWith(file + QStringLiteral(": "))) {
-                return {file, line.mid(file.size() + 2)};
+            // The converter shows control characters of a path as "?", to keep to one line.
+            QString shown = file;
+            for (QChar& c : shown) {
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+                    c = QLatin1Char('?');
+                }
+            }
+            if (!file.isEmpty() && line.startsWith(shown + QStringLiteral(": "))) {
+                return {file, line.mid(shown.size() + 2)};
             }
         }
     }
     return {QString(), line};
-}
-
-// The file the converter writes for `arguments`: its input without the last extension, followed
-// by the output format ("-out bmp" gives ".bmp").
-QString OutputOf(const QStringList& arguments) {
-    if (arguments.size() < 3) {
-        return QString();
-    }
-    const QString& input = arguments.last();
-    const qsizetype slash = input.lastIndexOf(platform::kSeparator);
-    const qsizetype dot = input.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash ? input.left(dot) : input;
-    return stem + QLatin1Char('.') + arguments.at(1);
 }
 
 bool HoldsBytes(const QString& path, const QByteArray& bytes) {
@@ -120,6 +114,48 @@ QStringList GifArguments(const QString& options, const QString& input) {
     return arguments;
 }
 
+QString ConverterOutputOf(const QStringList& arguments) {
+    if (arguments.size() < 3) {
+        return QString();
+    }
+    const QString& input = arguments.last();
+    const qsizetype slash = input.lastIndexOf(platform::kSeparator);
+    const qsizetype dot = input.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? input.left(dot) : input;
+    return stem + QLatin1Char('.') + arguments.at(1);
+}
+
+void CheckConverterOutput(const QStringList& arguments, const QString& shownPath) {
+    if (arguments.value(0) == QLatin1String("-info")) {
+        return;
+    }
+    const QFileInfo output(ConverterOutputOf(arguments));
+    const bool folder = arguments.value(1) == QLatin1String("frames");
+    if (folder ? !output.isDir() : !output.isFile()) {
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("The converter wrote nothing: %1").arg(shownPath));
+    }
+}
+
+platform::RuntimeError ConverterFailure(const QByteArray& reasonLine, const QStringList& arguments,
+                                        const QString& shownPath, int exitCode) {
+    const QString input = arguments.isEmpty() ? QString() : arguments.last();
+    const ConverterReason reason = ReadReason(reasonLine, {input, ConverterOutputOf(arguments)});
+    if (reason.text.isEmpty()) {
+        return RuntimeError(platform::kPathFileAccessError,
+                            QStringLiteral("The converter failed (exit status %1): %2")
+                                .arg(exitCode)
+                                .arg(shownPath));
+    }
+    const QString named = reason.file.isEmpty() || reason.file == input ? shownPath : reason.file;
+    const int number =
+        reason.text.startsWith(QLatin1String("out of memory"))
+            ? platform::kOutOfMemory
+            : (reason.file == input ? platform::kInvalidPicture : platform::kPathFileAccessError);
+    return RuntimeError(
+        number, reason.text.left(1).toUpper() + reason.text.mid(1) + QStringLiteral(": ") + named);
+}
+
 bool RunConverter(const QString& converter, const QStringList& arguments, const QString& shownPath,
                   const std::function<bool()>& cancelRequested) {
     const platform::ProcessOutcome outcome =
@@ -128,38 +164,25 @@ bool RunConverter(const QString& converter, const QStringList& arguments, const 
         return false;
     }
     if (!outcome.started) {
-        throw outcome.startError == platform::kFileNotFound
-            ? ConverterNotStarted(platform::kFileNotFound,
-                                  QStringLiteral("File not found: %1").arg(converter))
-            : ConverterNotStarted(platform::kPermissionDenied,
-                                  QStringLiteral("Permission denied: %1").arg(converter));
+        throw ConverterNotStartedError(converter, outcome.startError);
     }
     if (outcome.crashed) {
         throw RuntimeError(platform::kPathFileAccessError,
                            QStringLiteral("The converter ended abnormally: %1").arg(shownPath));
     }
-    const QString input = arguments.isEmpty() ? QString() : arguments.last();
     if (outcome.exitCode == 0) {
-        if (!QFileInfo(OutputOf(arguments)).isFile()) {
-            throw RuntimeError(platform::kPathFileAccessError,
-                               QStringLiteral("The converter wrote nothing: %1").arg(shownPath));
-        }
+        CheckConverterOutput(arguments, shownPath);
         return true;
     }
-    const ConverterReason reason = ReadReason(outcome.errorOutput, {input, OutputOf(arguments)});
-    if (reason.text.isEmpty()) {
-        throw RuntimeError(platform::kPathFileAccessError,
-                           QStringLiteral("The converter failed (exit status %1): %2")
-                               .arg(outcome.exitCode)
-                               .arg(shownPath));
-    }
-    const QString named = reason.file.isEmpty() || reason.file == input ? shownPath : reason.file;
-    const int number =
-        reason.text.startsWith(QLatin1String("out of memory"))
-            ? platform::kOutOfMemory
-            : (reason.file == input ? platform::kInvalidPicture : platform::kPathFileAccessError);
-    throw RuntimeError(
-        number, reason.text.left(1).toUpper() + reason.text.mid(1) + QStringLiteral(": ") + named);
+    throw ConverterFailure(outcome.errorOutput, arguments, shownPath, outcome.exitCode);
+}
+
+ConverterNotStarted ConverterNotStartedError(const QString& converter, int startError) {
+    return startError == platform::kFileNotFound
+               ? ConverterNotStarted(platform::kFileNotFound,
+                                     QStringLiteral("File not found: %1").arg(converter))
+               : ConverterNotStarted(platform::kPermissionDenied,
+                                     QStringLiteral("Permission denied: %1").arg(converter));
 }
 
 }  // namespace join

@@ -43,6 +43,25 @@ class ConverterNotStarted : public platform::RuntimeError {
     using platform::RuntimeError::RuntimeError;
 };
 
+// The converter could not be started: ConverterNotStarted naming the converter, "File not
+// found: ..." or "Permission denied: ...", from the platform's start error number.
+ConverterNotStarted ConverterNotStartedError(const QString& converter, int startError);
+
+// The file the converter writes for `arguments`: the input (their last) without its last
+// extension, followed by the output format ("-out bmp" gives ".bmp"; "-out frames" a folder).
+QString ConverterOutputOf(const QStringList& arguments);
+
+// Throws "The converter wrote nothing: <shownPath>" when a conversion the converter called done
+// left no output; a description (-info) writes nothing and passes.
+void CheckConverterOutput(const QStringList& arguments, const QString& shownPath);
+
+// The error a failed conversion stands for, from the converter's one-line reason
+// "nconvert: <file>: <reason>": the reason followed by `shownPath` when the file is the input (so
+// the user reads the name of the file they know), by the file it names otherwise;
+// "The converter failed (exit status <exitCode>): <shownPath>" when it gave no reason.
+platform::RuntimeError ConverterFailure(const QByteArray& reasonLine, const QStringList& arguments,
+                                        const QString& shownPath, int exitCode);
+
 // Runs `converter` with `arguments` (whose last one is the file it reads) and waits for it while
 // pending events run. `cancelRequested` is asked while it runs; once it answers true the converter
 // is stopped and false returned. Returns true when the converter finished its work. Otherwise

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the streaming GIF frame reader and lays the frames it finds out on a
-// timeline: every frame must decode or the reader throw ConvertError, never crash, leak, read out
-// of bounds or run away with memory.
+// timeline, then reads the same bytes again skipping the frames' pixels: every frame must decode
+// or the reader throw ConvertError, never crash, leak, read out of bounds or run away with memory.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -27,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         timing.plays = reader.Plays();
         converter::BuildTimeline({timing, converter::InputTiming{{7, 3}, 0}}, seen % 2 == 0);
+    } catch (const converter::ConvertError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+        converter::MemorySource source(std::span(data, size));
+        converter::GifFrameReader reader(source, converter::fuzz::kMaxDecodedBytes);
+        while (reader.FrameCount() < 100000 && reader.SkipNext()) {
+        }
     } catch (const converter::ConvertError&) {
     } catch (const std::bad_alloc&) {
     }
