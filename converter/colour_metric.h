@@ -15,8 +15,10 @@ struct ColourMetric {
     /// Luma weights of R, G and B in 64ths (0.299, 0.587, 0.114 rounded).
     static constexpr int kLumaR = 19, kLumaG = 38, kLumaB = 7;
     static constexpr int kMaxLumaWeight = 4;
+    /// The weight measured best on the benchmark corpora, the default.
+    static constexpr int kTunedLumaWeight = 1;
 
-    int lumaWeight = 0;
+    int lumaWeight = kTunedLumaWeight;
 
     /// 64 times the luma difference of a colour difference.
     static int Luma(int dr, int dg, int db) { return kLumaR * dr + kLumaG * dg + kLumaB * db; }

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "converter/image.h"
+#include "converter/palette_choice.h"
+#include "converter/palette_mapping.h"
 
 namespace converter {
 
 /// Settings of the colour reduction, tuned with bench/converter (the defaults are the tuned ones).
 struct QuantizeTuning {
-    int refineIterations = 20;  ///< most k-means passes over the histogram
-    int ditherMaxError = 16;    ///< largest error a channel carries on, in 0-255 steps
-    int lumaWeight = 1;         ///< extra weight of luma errors (see ColourMetric), 0 to 4
+    int refineIterations = PaletteOptions{}.refineIterations;  ///< see PaletteOptions
+    int ditherMaxError = MappingOptions{}.ditherMaxError;      ///< see MappingOptions
+    int lumaWeight = ColourMetric{}.lumaWeight;                ///< see ColourMetric
 };
 
 /// How a picture is reduced to a palette.
