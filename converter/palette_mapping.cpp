@@ -32,14 +32,43 @@ struct OpaqueEntries {
     }
 };
 
-void MapNearest(const Image& image, const OpaqueEntries& opaque, const ColourMetric& metric,
+// Picks the opaque entry for a colour: its nearest, or the entry of the pixel before when that is
+// at most `runBias` percent further away by the metric. Runs of one index make the GIF's LZW code
+// shorter, and a small bias costs next to no error (with dithering it is carried on, too).
+class EntryPicker {
+  public:
+    static constexpr std::size_t kNone = 256;
+
+    EntryPicker(const OpaqueEntries& opaque, const ColourMetric& metric, int runBias)
+        : opaque_(opaque), metric_(metric), runBias_(runBias), search_(opaque.colours, metric) {}
+
+    std::size_t Pick(int r, int g, int b, std::size_t previous) {
+        const auto nearest = static_cast<std::size_t>(search_.Nearest(r, g, b));
+        if (previous == kNone || previous == nearest || runBias_ == 0) {
+            return nearest;
+        }
+        const Rgba& p = opaque_.colours[previous];
+        const Rgba& q = opaque_.colours[nearest];
+        const std::int64_t keep = metric_.Distance(p.r - r, p.g - g, p.b - b);
+        const std::int64_t best = metric_.Distance(q.r - r, q.g - g, q.b - b);
+        return keep * 100 <= best * (100 + runBias_) ? previous : nearest;
+    }
+
+  private:
+    const OpaqueEntries& opaque_;
+    ColourMetric metric_;
+    int runBias_;
+    PaletteSearch search_;
+};
+
+void MapNearest(const Image& image, const OpaqueEntries& opaque, const MappingOptions& options,
                 std::uint8_t transparent, IndexedImage& out) {
-    PaletteSearch search(opaque.colours, metric);
+    EntryPicker picker(opaque, options.metric, options.runBias);
     const Rgba* p = image.Pixels();
     const std::size_t n = image.PixelCount();
     // A run of one colour is looked up once.
     std::uint32_t lastKey = 0xFFFFFFFFu;
-    std::uint8_t last = 0;
+    std::size_t last = EntryPicker::kNone;
     for (std::size_t i = 0; i < n; ++i) {
         const Rgba c = p[i];
         if (c.a == 0) {
@@ -48,19 +77,20 @@ void MapNearest(const Image& image, const OpaqueEntries& opaque, const ColourMet
         }
         const std::uint32_t key = Key(c);
         if (key != lastKey) {
-            last = opaque.index[static_cast<std::size_t>(search.Nearest(c.r, c.g, c.b))];
+            last = picker.Pick(c.r, c.g, c.b, last);
             lastKey = key;
         }
-        out.indices[i] = last;
+        out.indices[i] = opaque.index[last];
     }
 }
 
 // Serpentine Floyd-Steinberg error diffusion in sRGB values as they are, the space the result is
 // judged in. The carried error is clamped so that a colour the palette cannot reach does not
 // smear streaks across the picture. Transparent pixels neither take nor pass on error.
-void MapDithered(const Image& image, const OpaqueEntries& opaque, const ColourMetric& metric,
-                 std::uint8_t transparent, int maxError, IndexedImage& out) {
-    PaletteSearch search(opaque.colours, metric);
+void MapDithered(const Image& image, const OpaqueEntries& opaque, const MappingOptions& options,
+                 std::uint8_t transparent, IndexedImage& out) {
+    EntryPicker picker(opaque, options.metric, options.ditherRunBias);
+    const int maxError = options.ditherMaxError;
     const std::size_t width = image.Width();
     // Errors in sixteenths, for this row and the next, with a pixel of margin at each end.
     std::vector<std::array<int, 3>> thisRow(width + 2, {0, 0, 0});
@@ -74,6 +104,7 @@ void MapDithered(const Image& image, const OpaqueEntries& opaque, const ColourMe
         std::uint8_t* indices = out.indices.data() + std::size_t{y} * width;
         const bool forward = (y & 1) == 0;
         const std::ptrdiff_t dir = forward ? 1 : -1;
+        std::size_t previous = EntryPicker::kNone;
         for (std::size_t k = 0; k < width; ++k) {
             const std::size_t x = forward ? k : width - 1 - k;
             const std::size_t e = x + 1;  // index into the error rows
@@ -86,9 +117,9 @@ void MapDithered(const Image& image, const OpaqueEntries& opaque, const ColourMe
             const int r = clampChannel(c.r + ((thisRow[e][0] + 8) >> 4));
             const int g = clampChannel(c.g + ((thisRow[e][1] + 8) >> 4));
             const int b = clampChannel(c.b + ((thisRow[e][2] + 8) >> 4));
-            const auto nearest = static_cast<std::size_t>(search.Nearest(r, g, b));
-            indices[x] = opaque.index[nearest];
-            const Rgba& p = opaque.colours[nearest];
+            previous = picker.Pick(r, g, b, previous);
+            indices[x] = opaque.index[previous];
+            const Rgba& p = opaque.colours[previous];
             const int err[3] = {clampError(r - p.r), clampError(g - p.g), clampError(b - p.b)};
             const auto ahead = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e) + dir);
             const auto behind = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e) - dir);
@@ -131,9 +162,9 @@ IndexedImage MapToPalette(const Image& image, const Palette& palette,
         }
         std::fill(out.indices.begin(), out.indices.end(), transparent);
     } else if (options.dither) {
-        MapDithered(image, opaque, options.metric, transparent, options.ditherMaxError, out);
+        MapDithered(image, opaque, options, transparent, out);
     } else {
-        MapNearest(image, opaque, options.metric, transparent, out);
+        MapNearest(image, opaque, options, transparent, out);
     }
     return out;
 }

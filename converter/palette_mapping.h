@@ -11,14 +11,19 @@ struct MappingOptions {
     bool dither = false;      ///< error diffusion at full level, or the nearest entry
     int ditherMaxError = 16;  ///< largest error a channel carries on, in 0-255 steps
     ColourMetric metric;      ///< what "nearest" means
+    /// A pixel keeps the entry of the pixel before it when that is at most this many percent
+    /// further away than its nearest: longer runs shorten the GIF's LZW code for next to no error.
+    int runBias = 20;
+    int ditherRunBias = 30;  ///< the same while dithering
 };
 
 /// Maps a picture to a palette: every fully transparent pixel to the transparent entry (which the
-/// palette must then have), every other pixel to its nearest opaque entry by the metric, or, with
-/// dithering, by serpentine Floyd-Steinberg error diffusion in R, G, B. The palette is kept as it
-/// is. Throws ConvertError when the palette is empty or larger than 256 entries, when the picture
-/// has transparent pixels and the palette no transparent entry, or when the palette has no opaque
-/// entry for an opaque pixel.
+/// palette must then have), every other pixel to its nearest opaque entry by the metric (or the
+/// entry of the pixel before, see runBias), or, with dithering, by serpentine Floyd-Steinberg
+/// error diffusion in R, G, B. A colour that is in the palette maps to itself. The palette is kept
+/// as it is. Throws ConvertError when the palette is empty or larger than 256 entries, when the
+/// picture has transparent pixels and the palette no transparent entry, or when the palette has no
+/// opaque entry for an opaque pixel.
 IndexedImage MapToPalette(const Image& image, const Palette& palette,
                           const MappingOptions& options);
 

@@ -11,6 +11,8 @@ struct QuantizeTuning {
     int refineIterations = PaletteOptions{}.refineIterations;  ///< see PaletteOptions
     int ditherMaxError = MappingOptions{}.ditherMaxError;      ///< see MappingOptions
     int lumaWeight = ColourMetric{}.lumaWeight;                ///< see ColourMetric
+    int runBias = MappingOptions{}.runBias;                    ///< see MappingOptions
+    int ditherRunBias = MappingOptions{}.ditherRunBias;        ///< see MappingOptions
 };
 
 /// How a picture is reduced to a palette.

@@ -1,7 +1,7 @@
 // tune picture.bmp COLOURS DITHER [ITERATIONS [DITHER_MAX_ERROR]]: runs the colour reduction once
 // in-process with the given settings (the defaults of QuantizeTuning where left out) and prints its
-// time and the PSNR of the result, for tuning those defaults. LUMA_WEIGHT=n sets the luma weight;
-// TUNE_RGB_OUT=file also writes the result as raw RGB, for SSIM.
+// time and the PSNR of the result, for tuning those defaults. LUMA_WEIGHT=n sets the luma weight,
+// RUN_BIAS=n both run biases; TUNE_RGB_OUT=file also writes the result as raw RGB, for SSIM.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
     }
     if (const char* weight = std::getenv("LUMA_WEIGHT")) {
         options.tuning.lumaWeight = std::atoi(weight);
+    }
+    if (const char* bias = std::getenv("RUN_BIAS")) {
+        options.tuning.runBias = std::atoi(bias);
+        options.tuning.ditherRunBias = std::atoi(bias);
     }
     const auto start = std::chrono::steady_clock::now();
     const converter::IndexedImage out = converter::Quantize(image, options);

@@ -59,7 +59,8 @@ TEST(PaletteMapping, NearestFollowsTheMetric) {
     }
     for (const int weight : {0, 1, 3}) {
         const converter::ColourMetric metric{weight};
-        const IndexedImage out = MapToPalette(image, Palette{colours, -1}, {false, 16, metric});
+        const IndexedImage out =
+            MapToPalette(image, Palette{colours, -1}, {false, 16, metric, 0, 0});
         converter::PaletteSearch search(colours, metric);
         for (std::size_t i = 0; i < image.PixelCount(); ++i) {
             const Rgba c = image.Pixels()[i];
@@ -95,6 +96,27 @@ TEST(PaletteMapping, DitheringKeepsTheMeanOfAnAreaBetweenTwoEntries) {
     // Without dithering the whole area takes one entry.
     EXPECT_TRUE(std::all_of(plain.indices.begin(), plain.indices.end(),
                             [&](std::uint8_t i) { return i == plain.indices[0]; }));
+}
+
+TEST(PaletteMapping, APixelKeepsTheEntryBeforeItWithinTheRunBias) {
+    // Grey 48 goes to black; 51 is nearer to grey 100 but only (51 / 49)^2 = 8 % further from
+    // black, 60 is 125 % further, 49 is 8 % further from grey 100 than from black. A colour in the
+    // palette always maps to itself.
+    const Palette palette{{Rgba{0, 0, 0, 255}, Rgba{100, 100, 100, 255}}, -1};
+    auto grey = [](std::uint8_t v) { return Rgba{v, v, v, 255}; };
+    const converter::Image image = PictureOfRuns(
+        {{grey(48), 1}, {grey(51), 1}, {grey(60), 1}, {grey(49), 1}, {grey(0), 1}}, 5);
+    converter::MappingOptions options;
+    options.metric = converter::ColourMetric{0};
+    for (const int bias : {0, 10, 150}) {
+        options.runBias = bias;
+        SCOPED_TRACE(bias);
+        const std::vector<std::uint8_t> want =
+            bias == 0 ? std::vector<std::uint8_t>{0, 1, 1, 0, 0}
+                      : (bias == 10 ? std::vector<std::uint8_t>{0, 0, 1, 1, 0}
+                                    : std::vector<std::uint8_t>{0, 0, 0, 0, 0});
+        EXPECT_EQ(MapToPalette(image, palette, options).indices, want);
+    }
 }
 
 TEST(PaletteMapping, RefusesPalettesThatCannotHoldThePicture) {
