@@ -1,7 +1,9 @@
 #include "converter/bmp_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "converter/convert_error.h"
 
@@ -47,9 +49,22 @@ struct Channel {
     }
 };
 
-}  // namespace
+// Everything the header says about the pixel rows.
+struct Layout {
+    std::uint32_t width = 0;
+    std::uint32_t rows = 0;
+    bool topDown = false;
+    std::uint32_t bits = 0;
+    Channel red, green, blue, alpha;
+    bool plain32 = false;  // bytes blue, green, red, alpha (or unused)
+    std::uint64_t pixelOffset = 0;
+    std::uint64_t stride = 0;
+};
 
-Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
+// Reads and checks the headers at the start of `data`, a bitmap file of `fileSize` bytes; the pixel
+// data must lie within the file.
+Layout ParseHeader(std::span<const std::uint8_t> data, std::uint64_t fileSize,
+                   std::uint64_t maxDecodedBytes) {
     if (data.size() < 2 || data[0] != 'B' || data[1] != 'M') {
         throw ConvertError("not a bitmap file");
     }
@@ -138,41 +153,89 @@ Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
     }
 
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-    if (pixelOffset < headersEnd || pixelOffset > data.size()) {
+    if (pixelOffset < headersEnd || pixelOffset > fileSize) {
         throw ConvertError("bogus bitmap header (pixel data offset " + std::to_string(pixelOffset) +
                            ")");
     }
     // The pixel data must be present before anything is allocated for it.
-    if (stride * static_cast<std::uint64_t>(height) > data.size() - pixelOffset) {
+    if (stride * static_cast<std::uint64_t>(height) > fileSize - pixelOffset) {
         throw ConvertError("truncated bitmap data");
     }
     CheckDecodedSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
                      maxDecodedBytes);
 
-    const auto w = static_cast<std::uint32_t>(width);
-    const auto rows = static_cast<std::uint32_t>(height);
-    Image image(w, rows);
-    const bool plain32 = bits == 32 && (alpha.mask == 0 || alpha.mask == 0xFF000000) &&
-                         red.max == 255 && green.max == 255 && blue.max == 255 && red.shift == 16 &&
-                         green.shift == 8 && blue.shift == 0;
-    for (std::uint32_t fileRow = 0; fileRow < rows; ++fileRow) {
-        const std::uint8_t* in = data.data() + pixelOffset + fileRow * stride;
-        Rgba* out = image.Row(topDown ? fileRow : rows - 1 - fileRow);
-        if (bits == 24) {
-            for (std::uint32_t x = 0; x < w; ++x, in += 3) {
-                out[x] = Rgba{in[2], in[1], in[0], 255};
-            }
-        } else if (plain32) {
-            const bool hasAlpha = alpha.mask == 0xFF000000;
-            for (std::uint32_t x = 0; x < w; ++x, in += 4) {
-                out[x] = Rgba{in[2], in[1], in[0], hasAlpha ? in[3] : std::uint8_t{255}};
-            }
-        } else {
-            for (std::uint32_t x = 0; x < w; ++x, in += 4) {
-                const std::uint32_t p = U32(std::span(in, 4), 0);
-                out[x] = Rgba{red.Extract(p), green.Extract(p), blue.Extract(p),
-                              alpha.mask != 0 ? alpha.Extract(p) : std::uint8_t{255}};
-            }
+    Layout layout;
+    layout.width = static_cast<std::uint32_t>(width);
+    layout.rows = static_cast<std::uint32_t>(height);
+    layout.topDown = topDown;
+    layout.bits = bits;
+    layout.red = red;
+    layout.green = green;
+    layout.blue = blue;
+    layout.alpha = alpha;
+    layout.plain32 = bits == 32 && (alpha.mask == 0 || alpha.mask == 0xFF000000) &&
+                     red.max == 255 && green.max == 255 && blue.max == 255 && red.shift == 16 &&
+                     green.shift == 8 && blue.shift == 0;
+    layout.pixelOffset = pixelOffset;
+    layout.stride = stride;
+    return layout;
+}
+
+void ConvertRow(const Layout& layout, const std::uint8_t* in, Rgba* out) {
+    const std::uint32_t w = layout.width;
+    if (layout.bits == 24) {
+        for (std::uint32_t x = 0; x < w; ++x, in += 3) {
+            out[x] = Rgba{in[2], in[1], in[0], 255};
+        }
+    } else if (layout.plain32) {
+        const bool hasAlpha = layout.alpha.mask == 0xFF000000;
+        for (std::uint32_t x = 0; x < w; ++x, in += 4) {
+            out[x] = Rgba{in[2], in[1], in[0], hasAlpha ? in[3] : std::uint8_t{255}};
+        }
+    } else {
+        for (std::uint32_t x = 0; x < w; ++x, in += 4) {
+            const std::uint32_t p = U32(std::span(in, 4), 0);
+            out[x] = Rgba{layout.red.Extract(p), layout.green.Extract(p), layout.blue.Extract(p),
+                          layout.alpha.mask != 0 ? layout.alpha.Extract(p) : std::uint8_t{255}};
+        }
+    }
+}
+
+Rgba* RowOf(Image& image, const Layout& layout, std::uint32_t fileRow) {
+    return image.Row(layout.topDown ? fileRow : layout.rows - 1 - fileRow);
+}
+
+}  // namespace
+
+Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
+    const Layout layout = ParseHeader(data, data.size(), maxDecodedBytes);
+    Image image(layout.width, layout.rows);
+    for (std::uint32_t fileRow = 0; fileRow < layout.rows; ++fileRow) {
+        ConvertRow(layout, data.data() + layout.pixelOffset + fileRow * layout.stride,
+                   RowOf(image, layout, fileRow));
+    }
+    return image;
+}
+
+Image ReadBmp(InputFile& file, std::uint64_t maxDecodedBytes) {
+    // The headers take at most the file header, a 4096-byte info header and four masks.
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), 8192)));
+    head.resize(file.ReadAt(0, head.data(), head.size()));
+    const Layout layout = ParseHeader(head, file.Size(), maxDecodedBytes);
+    Image image(layout.width, layout.rows);
+    // Rows are read a block at a time: the file is never held whole next to the picture.
+    const std::uint32_t rowsPerBlock = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(1, (std::uint64_t{1} << 20) / layout.stride));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock * layout.stride));
+    for (std::uint32_t first = 0; first < layout.rows; first += rowsPerBlock) {
+        const std::uint32_t count = std::min(rowsPerBlock, layout.rows - first);
+        const auto bytes = static_cast<std::size_t>(count * layout.stride);
+        if (file.ReadAt(layout.pixelOffset + first * layout.stride, block.data(), bytes) != bytes) {
+            throw ConvertError("truncated bitmap data");
+        }
+        for (std::uint32_t k = 0; k < count; ++k) {
+            ConvertRow(layout, block.data() + k * layout.stride, RowOf(image, layout, first + k));
         }
     }
     return image;

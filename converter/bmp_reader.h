@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "converter/file_io.h"
 #include "converter/image.h"
 
 namespace converter {
@@ -13,5 +14,10 @@ namespace converter {
 /// and pictures whose decoded size would exceed maxDecodedBytes.
 Image DecodeBmp(std::span<const std::uint8_t> data,
                 std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
+
+/// Decodes a bitmap file as DecodeBmp does, reading its rows a block at a time so that the file
+/// is not held whole next to the decoded picture. Throws ConvertError as DecodeBmp does, and when
+/// reading fails.
+Image ReadBmp(InputFile& file, std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
 
 }  // namespace converter

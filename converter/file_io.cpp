@@ -39,16 +39,16 @@ std::string OutputPathFor(std::string_view input, std::string_view extension) {
     return out;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
         const int error = errno;
         throw ConvertError(error == ENOENT ? std::string("file not found")
                                            : SystemReason("cannot open file", error));
     }
-    FdCloser closer{fd};
+    FdCloser closer{fd_};  // closes the file when a check below throws
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(fd_, &info) != 0) {
         throw ConvertError(SystemReason("cannot read file", errno));
     }
     if (S_ISDIR(info.st_mode)) {
@@ -63,10 +63,19 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         throw ConvertError("file too large (" + std::to_string(info.st_size >> 20) + " MiB)");
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    closer.fd = -1;
+}
+
+InputFile::~InputFile() {
+    ::close(fd_);
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(data) + done, size - done,
+                                  static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -74,11 +83,17 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
             throw ConvertError(SystemReason("cannot read file", errno));
         }
         if (n == 0) {
-            bytes.resize(done);  // the file shrank while being read
-            break;
+            break;  // the file shrank since it was opened
         }
         done += static_cast<std::size_t>(n);
     }
+    return done;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    InputFile file(path, maxBytes);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
     return bytes;
 }
 

@@ -14,8 +14,28 @@ namespace converter {
 /// name; a name without one keeps its whole text), followed by "." and extension.
 std::string OutputPathFor(std::string_view input, std::string_view extension);
 
-/// Reads a whole file. Throws ConvertError when it is missing, unreadable, a folder, empty or
-/// larger than maxBytes.
+/// A file opened for reading piece by piece, so that a large input need not be held whole.
+class InputFile {
+  public:
+    /// Opens the file. Throws ConvertError when it is missing, unreadable, a folder, empty or
+    /// larger than maxBytes.
+    InputFile(const std::string& path, std::uint64_t maxBytes);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    /// The size the file had when opened.
+    std::uint64_t Size() const { return size_; }
+    /// Reads up to `size` bytes from `offset`; fewer only where the file ends (it may have shrunk
+    /// since it was opened). Throws ConvertError when reading fails.
+    std::size_t ReadAt(std::uint64_t offset, void* data, std::size_t size);
+
+  private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+/// Reads a whole file. Throws ConvertError as InputFile does.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
 
 /// A file written under a temporary name in the target's folder and renamed into place by

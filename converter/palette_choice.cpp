@@ -131,34 +131,31 @@ std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours
     return palette;
 }
 
-// The other palette colours of each colour, nearest first, with their squared distances.
+// The other palette colours of each colour, nearest first, each packed as its distance times 256
+// plus its index, so that a plain sort orders them.
 class Neighbours {
   public:
     Neighbours(const std::vector<Rgba>& palette, const ColourMetric& metric)
         : k_(palette.size()), list_(k_ * (k_ - 1)) {
         for (std::size_t a = 0; a < k_; ++a) {
-            auto* row = list_.data() + a * (k_ - 1);
+            std::uint64_t* row = list_.data() + a * (k_ - 1);
             std::size_t n = 0;
             for (std::size_t b = 0; b < k_; ++b) {
                 if (b != a) {
-                    row[n++] = {metric.Distance(palette[a], palette[b]), static_cast<int>(b)};
+                    row[n++] = static_cast<std::uint64_t>(metric.Distance(palette[a], palette[b]))
+                                   << 8 |
+                               b;
                 }
             }
-            std::sort(row, row + n, [](const Near& x, const Near& y) {
-                return x.distance != y.distance ? x.distance < y.distance : x.index < y.index;
-            });
+            std::sort(row, row + n);
         }
     }
-    struct Near {
-        int distance;
-        int index;
-    };
-    const Near* Begin(std::size_t a) const { return list_.data() + a * (k_ - 1); }
-    const Near* End(std::size_t a) const { return Begin(a) + (k_ - 1); }
+    const std::uint64_t* Begin(std::size_t a) const { return list_.data() + a * (k_ - 1); }
+    const std::uint64_t* End(std::size_t a) const { return Begin(a) + (k_ - 1); }
 
   private:
     std::size_t k_;
-    std::vector<Near> list_;
+    std::vector<std::uint64_t> list_;
 };
 
 // The palette colour nearest to c, searched outwards from colour `from`: a colour nearer to c
@@ -169,12 +166,13 @@ int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbour
     int best = from;
     int bestDistance = metric.Distance(c, palette[a]);
     // Four times a distance can pass 31 bits.
-    const std::int64_t reach = 4 * std::int64_t{bestDistance};
-    for (const auto* n = neighbours.Begin(a); n != neighbours.End(a) && n->distance < reach; ++n) {
-        const int d = metric.Distance(c, palette[static_cast<std::size_t>(n->index)]);
-        if (d < bestDistance || (d == bestDistance && n->index < best)) {
+    const std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(bestDistance) << 8;
+    for (const std::uint64_t* n = neighbours.Begin(a); n != neighbours.End(a) && *n < reach; ++n) {
+        const int index = static_cast<int>(*n & 0xFF);
+        const int d = metric.Distance(c, palette[static_cast<std::size_t>(index)]);
+        if (d < bestDistance || (d == bestDistance && index < best)) {
             bestDistance = d;
-            best = n->index;
+            best = index;
         }
     }
     return best;

@@ -6,21 +6,24 @@
 namespace converter {
 namespace {
 
-constexpr int kCellBits = 5;
-constexpr int kCellShift = 8 - kCellBits;
-constexpr int kCellSide = 1 << kCellShift;
+constexpr int kCoarseBits = 4;
+constexpr int kFineBits = 6;
 constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
-constexpr int kCellLumaSpan =
-    (ColourMetric::kLumaR + ColourMetric::kLumaG + ColourMetric::kLumaB) * (kCellSide - 1);
+constexpr int kLumaSum = ColourMetric::kLumaR + ColourMetric::kLumaG + ColourMetric::kLumaB;
 
-// Squared distance from v to the nearest and to the farthest value of [lo, lo + kCellSide - 1].
-inline int NearGap(int v, int lo) {
-    const int d = std::max(0, std::max(lo - v, v - (lo + kCellSide - 1)));
+// Squared distance from v to the nearest and to the farthest value of [lo, hi].
+inline int NearGap(int v, int lo, int hi) {
+    const int d = std::max(0, std::max(lo - v, v - hi));
     return d * d;
 }
-inline int FarGap(int v, int lo) {
-    const int d = std::max(v - lo, lo + kCellSide - 1 - v);
+inline int FarGap(int v, int lo, int hi) {
+    const int d = std::max(v - lo, hi - v);
     return d * d;
+}
+
+std::uint32_t CellOf(int bits, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    const int shift = 8 - bits;
+    return (r >> shift) << (2 * bits) | (g >> shift) << bits | (b >> shift);
 }
 
 }  // namespace
@@ -28,60 +31,77 @@ inline int FarGap(int v, int lo) {
 PaletteSearch::PaletteSearch(const std::vector<Rgba>& palette, ColourMetric metric)
     : palette_(palette),
       metric_(metric),
-      cellStart_(std::size_t{1} << (3 * kCellBits), kUnset),
-      cellCount_(std::size_t{1} << (3 * kCellBits), 0) {
-    for (const Rgba& c : palette) {
-        r_.push_back(c.r);
-        g_.push_back(c.g);
-        b_.push_back(c.b);
+      coarse_{kCoarseBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kCoarseBits), kUnset),
+              std::vector<std::uint16_t>(std::size_t{1} << (3 * kCoarseBits), 0)},
+      fine_{kFineBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kFineBits), kUnset),
+            std::vector<std::uint16_t>(std::size_t{1} << (3 * kFineBits), 0)} {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        all_.push_back(static_cast<std::uint8_t>(i));
     }
 }
 
-void PaletteSearch::FillCell(std::uint32_t cell) {
-    const int r0 = static_cast<int>(cell >> (2 * kCellBits)) << kCellShift;
-    const int g0 = static_cast<int>((cell >> kCellBits) & ((1u << kCellBits) - 1)) << kCellShift;
-    const int b0 = static_cast<int>(cell & ((1u << kCellBits) - 1)) << kCellShift;
+void PaletteSearch::FillCell(Level& level, std::uint32_t cell, const std::uint8_t* from,
+                             int fromCount) {
+    const int mask = (1 << level.bits) - 1;
+    const int shift = 8 - level.bits;
+    const int side = 1 << shift;
+    const int r0 = static_cast<int>(cell >> (2 * level.bits)) << shift;
+    const int g0 = (static_cast<int>(cell >> level.bits) & mask) << shift;
+    const int b0 = (static_cast<int>(cell) & mask) << shift;
+    const int r1 = r0 + side - 1, g1 = g0 + side - 1, b1 = b0 + side - 1;
     // An entry can be nearest somewhere in the cell only if its least distance to the cell is no
     // more than the best guaranteed distance, the least of the entries' greatest distances. Both
-    // are bounded per term: the R, G, B gaps per channel, the luma gap from the range of luma
-    // differences over the cell (a lower bound that is too low and an upper bound that is too
-    // high only keep an extra candidate).
-    const std::size_t n = palette_.size();
+    // are bounded term by term: the R, G, B gaps per channel, the luma gap from the range of luma
+    // differences over the cell (a bound that is loose keeps an extra candidate, never loses one).
     const int weight = metric_.lumaWeight;
     int near[256];
     int far[256];
-    for (std::size_t i = 0; i < n; ++i) {
-        const int lo = ColourMetric::Luma(r0 - r_[i], g0 - g_[i], b0 - b_[i]);
-        const int hi = lo + kCellLumaSpan;
+    for (int k = 0; k < fromCount; ++k) {
+        const Rgba& p = palette_[from[k]];
+        const int lo = ColourMetric::Luma(r0 - p.r, g0 - p.g, b0 - p.b);
+        const int hi = lo + kLumaSum * (side - 1);
         const int lumaNear = lo > 0 ? lo * lo : (hi < 0 ? hi * hi : 0);
         const int lumaFar = std::max(lo * lo, hi * hi);
-        near[i] = 4096 * (NearGap(r_[i], r0) + NearGap(g_[i], g0) + NearGap(b_[i], b0)) +
+        near[k] = 4096 * (NearGap(p.r, r0, r1) + NearGap(p.g, g0, g1) + NearGap(p.b, b0, b1)) +
                   weight * lumaNear;
-        far[i] =
-            4096 * (FarGap(r_[i], r0) + FarGap(g_[i], g0) + FarGap(b_[i], b0)) + weight * lumaFar;
+        far[k] = 4096 * (FarGap(p.r, r0, r1) + FarGap(p.g, g0, g1) + FarGap(p.b, b0, b1)) +
+                 weight * lumaFar;
     }
     int bound = std::numeric_limits<int>::max();
-    for (std::size_t i = 0; i < n; ++i) {
-        bound = std::min(bound, far[i]);
+    for (int k = 0; k < fromCount; ++k) {
+        bound = std::min(bound, far[k]);
     }
-    cellStart_[cell] = static_cast<std::uint32_t>(candidates_.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (near[i] <= bound) {
-            candidates_.push_back(static_cast<std::uint8_t>(i));
+    const auto start = static_cast<std::uint32_t>(candidates_.size());
+    for (int k = 0; k < fromCount; ++k) {
+        if (near[k] <= bound) {
+            candidates_.push_back(from[k]);
         }
     }
-    cellCount_[cell] = static_cast<std::uint16_t>(candidates_.size() - cellStart_[cell]);
+    level.start[cell] = start;
+    level.count[cell] = static_cast<std::uint16_t>(candidates_.size() - start);
+}
+
+void PaletteSearch::FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    const std::uint32_t parent = CellOf(kCoarseBits, r, g, b);
+    if (coarse_.start[parent] == kUnset) {
+        FillCell(coarse_, parent, all_.data(), static_cast<int>(all_.size()));
+    }
+    // The parent's list is copied first: filling may move candidates_.
+    std::uint8_t from[256];
+    const int count = coarse_.count[parent];
+    std::copy_n(candidates_.data() + coarse_.start[parent], count, from);
+    FillCell(fine_, CellOf(kFineBits, r, g, b), from, count);
 }
 
 int PaletteSearch::Nearest(int r, int g, int b) {
-    const std::uint32_t cell = static_cast<std::uint32_t>(r >> kCellShift) << (2 * kCellBits) |
-                               static_cast<std::uint32_t>(g >> kCellShift) << kCellBits |
-                               static_cast<std::uint32_t>(b >> kCellShift);
-    if (cellStart_[cell] == kUnset) {
-        FillCell(cell);
+    const auto ur = static_cast<std::uint32_t>(r), ug = static_cast<std::uint32_t>(g),
+               ub = static_cast<std::uint32_t>(b);
+    const std::uint32_t cell = CellOf(kFineBits, ur, ug, ub);
+    if (fine_.start[cell] == kUnset) {
+        FillFine(ur, ug, ub);
     }
-    const std::uint8_t* candidate = candidates_.data() + cellStart_[cell];
-    const int count = cellCount_[cell];
+    const std::uint8_t* candidate = candidates_.data() + fine_.start[cell];
+    const int count = fine_.count[cell];
     int best = candidate[0];
     int bestDistance = std::numeric_limits<int>::max();
     for (int i = 0; i < count; ++i) {

@@ -18,8 +18,12 @@ namespace {
 constexpr std::uint64_t kMaxInputBytes = kDefaultMaxDecodedBytes + (std::uint64_t{1} << 20);
 
 Image ReadPicture(const Command& command) {
-    std::vector<std::uint8_t> bytes = ReadWholeFile(command.input, kMaxInputBytes);
-    return command.format == OutputFormat::Bmp ? DecodeGif(bytes) : DecodeBmp(bytes);
+    if (command.format == OutputFormat::Bmp) {
+        return DecodeGif(ReadWholeFile(command.input, kMaxInputBytes));
+    }
+    // A bitmap is as large as its picture, so it is read a block at a time.
+    InputFile file(command.input, kMaxInputBytes);
+    return ReadBmp(file);
 }
 
 void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
