@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 constexpr std::size_t kFirstSlots = std::size_t{1} << 12;
-constexpr int kBinBits = 6;
+constexpr int kBinBits = 5;
 constexpr int kBinShift = 8 - kBinBits;
 
 std::uint32_t Key(const Rgba& c) {

@@ -17,13 +17,13 @@ struct HistogramEntry {
 /// Counts the colours of the opaque pixels of one or more pictures, the input of the palette
 /// choice. Fully transparent pixels are not counted, only noted; every other pixel counts as
 /// opaque. Colours are counted exactly while there are at most kExactLimit distinct ones. Past
-/// that, colours are gathered in bins of 6 bits a channel that keep the mean of their pixels, so
+/// that, colours are gathered in bins of 5 bits a channel that keep the mean of their pixels, so
 /// a colour that fills a bin nearly alone (as the heavy colours of flat pictures do) still keeps
 /// its value.
 class ColourHistogram {
   public:
     /// The most distinct colours counted exactly.
-    static constexpr std::size_t kExactLimit = std::size_t{1} << 18;
+    static constexpr std::size_t kExactLimit = std::size_t{1} << 16;
 
     ColourHistogram();
 
@@ -48,7 +48,7 @@ class ColourHistogram {
     std::vector<std::uint32_t> keys_;
     std::vector<std::uint64_t> counts_;
     std::size_t used_ = 0;
-    // Bins, once the exact table overflowed: count and channel sums of each 6-bit cell.
+    // Bins, once the exact table overflowed: count and channel sums of each 5-bit cell.
     struct Bin {
         std::uint64_t count = 0, r = 0, g = 0, b = 0;
     };
