@@ -31,10 +31,8 @@ std::uint32_t CellOf(int bits, std::uint32_t r, std::uint32_t g, std::uint32_t b
 PaletteSearch::PaletteSearch(const std::vector<Rgba>& palette, ColourMetric metric)
     : palette_(palette),
       metric_(metric),
-      coarse_{kCoarseBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kCoarseBits), kUnset),
-              std::vector<std::uint16_t>(std::size_t{1} << (3 * kCoarseBits), 0)},
-      fine_{kFineBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kFineBits), kUnset),
-            std::vector<std::uint16_t>(std::size_t{1} << (3 * kFineBits), 0)} {
+      coarse_{kCoarseBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kCoarseBits), kUnset)},
+      fine_{kFineBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kFineBits), kUnset)} {
     for (std::size_t i = 0; i < palette.size(); ++i) {
         all_.push_back(static_cast<std::uint8_t>(i));
     }
@@ -71,14 +69,16 @@ void PaletteSearch::FillCell(Level& level, std::uint32_t cell, const std::uint8_
     for (int k = 0; k < fromCount; ++k) {
         bound = std::min(bound, far[k]);
     }
-    const auto start = static_cast<std::uint32_t>(candidates_.size());
+    // The entry whose greatest distance is the bound is always kept, so a list is never empty.
+    const std::size_t start = candidates_.size();
+    candidates_.push_back(0);
     for (int k = 0; k < fromCount; ++k) {
         if (near[k] <= bound) {
             candidates_.push_back(from[k]);
         }
     }
-    level.start[cell] = start;
-    level.count[cell] = static_cast<std::uint16_t>(candidates_.size() - start);
+    candidates_[start] = static_cast<std::uint8_t>(candidates_.size() - start - 2);
+    level.start[cell] = static_cast<std::uint32_t>(start);
 }
 
 void PaletteSearch::FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -88,8 +88,9 @@ void PaletteSearch::FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b) 
     }
     // The parent's list is copied first: filling may move candidates_.
     std::uint8_t from[256];
-    const int count = coarse_.count[parent];
-    std::copy_n(candidates_.data() + coarse_.start[parent], count, from);
+    const std::uint8_t* list = candidates_.data() + coarse_.start[parent];
+    const int count = list[0] + 1;
+    std::copy_n(list + 1, count, from);
     FillCell(fine_, CellOf(kFineBits, r, g, b), from, count);
 }
 
@@ -100,8 +101,9 @@ int PaletteSearch::Nearest(int r, int g, int b) {
     if (fine_.start[cell] == kUnset) {
         FillFine(ur, ug, ub);
     }
-    const std::uint8_t* candidate = candidates_.data() + fine_.start[cell];
-    const int count = fine_.count[cell];
+    const std::uint8_t* list = candidates_.data() + fine_.start[cell];
+    const int count = list[0] + 1;
+    const std::uint8_t* candidate = list + 1;
     int best = candidate[0];
     int bestDistance = std::numeric_limits<int>::max();
     for (int i = 0; i < count; ++i) {

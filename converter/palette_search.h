@@ -21,11 +21,10 @@ class PaletteSearch {
     int Nearest(int r, int g, int b);
 
   private:
-    // Cells of one size: for each, an offset into candidates_ (or unset) and a count.
+    // Cells of one size: for each, the offset of its list in candidates_, or unset.
     struct Level {
         int bits;
         std::vector<std::uint32_t> start;
-        std::vector<std::uint16_t> count;
     };
     void FillCell(Level& level, std::uint32_t cell, const std::uint8_t* from, int fromCount);
     void FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b);
@@ -35,6 +34,7 @@ class PaletteSearch {
     Level coarse_;
     Level fine_;
     std::vector<std::uint8_t> all_;  // 0 .. n - 1, the candidates of the whole space
+    // Each cell's list: its length less one, then the entries' indices in increasing order.
     std::vector<std::uint8_t> candidates_;
 };
 
