@@ -220,6 +220,33 @@ TEST_F(BmpToGif, ReadsTopDownAndBottomUp32BitBitmaps) {
     }
 }
 
+TEST_F(BmpToGif, ReadsLargeBitmapsWithPixelsAfterAGap) {
+    // Over two megabytes of rows, read in several blocks, behind a gap after the headers; each
+    // row differs, so a row out of place shows.
+    const std::vector<converter::Rgba> colours = converter_test::SpreadColours(200);
+    QImage picture(700, 800, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const converter::Rgba& c = colours[static_cast<std::size_t>((x / 7 + y * 3) % 200)];
+            picture.setPixel(x, y, qRgb(c.r, c.g, c.b));
+        }
+    }
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        QByteArray bytes = BuildBmp32(picture, topDown);
+        const int gap = 20000;
+        const int pixels = 14 + 108;
+        bytes.insert(pixels, QByteArray(gap, '\xAB'));
+        const std::uint32_t offset = pixels + gap;
+        for (int i = 0; i < 4; ++i) {
+            bytes[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+        }
+        const QString bmp = Path("gap.bmp");
+        WriteBytes(bmp, bytes);
+        ExpectSamePixels(Convert(bmp, {}), picture);
+    }
+}
+
 TEST_F(BmpToGif, RoundTripThroughOwnBitmapKeepsTransparency) {
     QImage picture = ExactFixture().convertToFormat(QImage::Format_ARGB32);
     picture.setPixel(0, 0, qRgba(0, 0, 0, 0));
