@@ -143,6 +143,10 @@ IndexedImage MapToPalette(const Image& image, const Palette& palette,
         palette.transparentIndex >= static_cast<int>(palette.colours.size())) {
         throw ConvertError("palette not valid for mapping");
     }
+    if (options.metric.lumaWeight < 0 || options.metric.lumaWeight > ColourMetric::kMaxLumaWeight ||
+        options.ditherMaxError < 0) {
+        throw ConvertError("mapping options out of range");
+    }
     const OpaqueEntries opaque(palette);
     const bool transparency = image.HasTransparency();
     if (transparency && palette.transparentIndex < 0) {

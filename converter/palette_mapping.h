@@ -22,8 +22,9 @@ struct MappingOptions {
 /// entry of the pixel before, see runBias), or, with dithering, by serpentine Floyd-Steinberg
 /// error diffusion in R, G, B. A colour that is in the palette maps to itself. The palette is kept
 /// as it is. Throws ConvertError when the palette is empty or larger than 256 entries, when the
-/// picture has transparent pixels and the palette no transparent entry, or when the palette has no
-/// opaque entry for an opaque pixel.
+/// luma weight or the largest carried error is out of range, when the picture has transparent
+/// pixels and the palette no transparent entry, or when the palette has no opaque entry for an
+/// opaque pixel.
 IndexedImage MapToPalette(const Image& image, const Palette& palette,
                           const MappingOptions& options);
 

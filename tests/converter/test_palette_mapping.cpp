@@ -131,6 +131,10 @@ TEST(PaletteMapping, RefusesPalettesThatCannotHoldThePicture) {
     EXPECT_THROW(MapToPalette(opaque, Palette{std::vector<Rgba>(257, Rgba{1, 1, 1, 255}), -1},
                               Dithered(false)),
                  converter::ConvertError);
+    converter::MappingOptions heavy;
+    heavy.metric = converter::ColourMetric{converter::ColourMetric::kMaxLumaWeight + 1};
+    EXPECT_THROW(MapToPalette(opaque, Palette{{Rgba{5, 5, 5, 255}}, -1}, heavy),
+                 converter::ConvertError);
     // A wholly transparent picture needs nothing but the transparent entry.
     const IndexedImage out = MapToPalette(clear, Palette{{kClear}, 0}, Dithered(false));
     EXPECT_EQ(out.indices, (std::vector<std::uint8_t>{0, 0, 0, 0}));
