@@ -6,10 +6,11 @@
 #   transparency, smooth gradients, photo-like) at every colour count, without dithering and with
 #   each tool's default dithering, scored by PSNR and SSIM against the source, with file sizes;
 #   where nconvert's time goes, step by step (bench/converter/stages.cpp).
-# Times are the median of REPS runs (default 3) from /usr/bin/time, with the peak memory of that
-# run. Usage: bash bench/converter/run.sh [corpus]   ("corpus" only makes the corpora;
-# WORK=/some/folder moves them from /tmp/brindlemark-bench, CORPORA=flat,smooth limits the
-# composites, PEER_TIMEOUT=seconds stops a slow peer, default 60).
+# Times are the median of REPS runs (default 3) from /usr/bin/time, with the peak memory and the
+# processor time of that run. Usage: bash bench/converter/run.sh [corpus]   ("corpus" only makes
+# the corpora; WORK=/some/folder moves them from /tmp/brindlemark-bench, CORPORA=flat,smooth
+# limits the composites, PEER_TIMEOUT=seconds stops a slow peer, default 60, SKIP_GIF2BMP=1 leaves
+# out the GIF-to-bitmap part).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${WORK:-/tmp/brindlemark-bench}
@@ -58,28 +59,31 @@ if [ ! -f "$gifs/done" ]; then
     touch "$gifs/done"
 fi
 [ "${1:-}" = corpus ] && exit 0
+export nconvert
 
-# measure OUT_VAR command...: median wall time of $reps runs and the peak RSS (MiB) of that run; a
-# run over $limit seconds is stopped and reported as "timeout" (GraphicsMagick 1.3.40 without
-# dithering takes minutes per megapixel on photo-like pictures).
+# measure OUT_VAR command...: the median wall time of $reps runs, with the peak RSS (MiB) and the
+# processor time (user and system seconds) of that run; a run over $limit seconds is stopped and
+# reported as "timeout" (GraphicsMagick 1.3.40 without dithering takes minutes per megapixel on
+# photo-like pictures).
 measure() {
     local var=$1 status runs=()
     shift
     for _ in $(seq 1 "$reps"); do
         status=0
-        /usr/bin/time -f "%e %M" -o "$work/time.txt" timeout "$limit" "$@" >/dev/null \
+        /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" timeout "$limit" "$@" >/dev/null \
             2>"$work/stderr.txt" || status=$?
         if [ "$status" -ne 0 ]; then
             [ "$status" -eq 124 ] || echo "failed: $* ($(head -c 300 "$work/stderr.txt"))" >&2
-            printf -v "$var" "%s -" "$([ "$status" -eq 124 ] && echo timeout || echo failed)"
+            printf -v "$var" "%s - -" "$([ "$status" -eq 124 ] && echo timeout || echo failed)"
             return
         fi
         runs+=("$(cat "$work/time.txt")")
     done
     printf -v "$var" "%s" "$(printf '%s\n' "${runs[@]}" | sort -g | awk -v n="$reps" \
-        'NR == int((n + 1) / 2) { printf "%s %d", $1, $2 / 1024 }')"
+        'NR == int((n + 1) / 2) { printf "%s %d %.2f", $1, $2 / 1024, $3 + $4 }')"
 }
 
+if [ "${SKIP_GIF2BMP:-0}" != 1 ]; then
 echo
 echo "== GIF to bitmap: 200 GIFs, one process per file"
 run_dir=$work/gif2bmp
@@ -92,7 +96,6 @@ gif2bmp() {  # tool: converts every GIF in the current folder
     esac
 }
 export -f gif2bmp
-export nconvert
 limit=600
 printf "%-15s %9s %9s %10s\n" tool "total s" "ms/file" "peak MiB"
 declare -A g2b
@@ -108,6 +111,7 @@ decode_s=$(for _ in 1 2 3; do "$work/decode_only" "$gifs"/*.gif; done |
 read -r ours_t _ <<<"${g2b[nconvert]}"
 printf "decoding alone (in one process, the converter's reader): %s s; nconvert / decoding alone: %.2fx\n" \
     "$decode_s" "$(awk -v a="$ours_t" -v b="$decode_s" 'BEGIN { print a / b }')"
+fi
 
 bmp2gif() {  # tool colours dither(0/1) input output transparent(0/1)
     local tool=$1 n=$2 dither=$3 in=$4 out=$5 transparent=$6
@@ -146,8 +150,8 @@ for corpus in "${corpora[@]}"; do
     run_dir=$work/bmp2gif-$corpus
     rm -rf "$run_dir" && mkdir -p "$run_dir"
     export run_dir
-    printf "%-7s %-6s %-15s %7s %9s %8s %7s %9s\n" colours dither tool "time s" "peak MiB" \
-        "PSNR dB" SSIM bytes
+    printf "%-7s %-6s %-15s %7s %6s %9s %8s %7s %9s\n" colours dither tool "time s" "cpu s" \
+        "peak MiB" "PSNR dB" SSIM bytes
     for dither in 0 1; do
         for n in 256 216 128 64 32 16 8; do
             for tool in nconvert imagemagick graphicsmagick ffmpeg; do
@@ -160,12 +164,12 @@ for corpus in "${corpora[@]}"; do
                     scores="$("$work/quality" "$width" "$height" "$dir/$corpus.rgb" "$run_dir/out.rgb") $(stat -c %s "$out")"
                     rm -f "$run_dir/out.rgb"
                 fi
-                read -r t m <<<"$result"
+                read -r t m c <<<"$result"
                 read -r p s b <<<"$scores"
-                printf "%-7s %-6s %-15s %7s %9s %8s %7s %9s\n" "$n" \
-                    "$([ "$dither" = 1 ] && echo yes || echo no)" "$tool" "$t" "$m" "$p" "$s" "$b"
-                printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n" "$corpus" "$width" "$height" \
-                    "$n" "$dither" "$tool" "$t" "$m" "$p" "$s" "$b" >>"$results"
+                printf "%-7s %-6s %-15s %7s %6s %9s %8s %7s %9s\n" "$n" \
+                    "$([ "$dither" = 1 ] && echo yes || echo no)" "$tool" "$t" "$c" "$m" "$p" "$s" "$b"
+                printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n" "$corpus" "$width" \
+                    "$height" "$n" "$dither" "$tool" "$t" "$m" "$p" "$s" "$b" "$c" >>"$results"
                 rm -f "$out"
             done
         done

@@ -3,7 +3,7 @@
 
 usage: summarize.py results.tsv
 Each line of results.tsv: corpus, width, height, colours, dither (0/1), tool, seconds, peak MiB,
-PSNR, SSIM, bytes ("-" where a run failed or timed out). Prints one Markdown table per corpus and
+PSNR, SSIM, bytes, processor seconds ("-" where a run failed or timed out). Prints one Markdown table per corpus and
 then every cell where nconvert is behind: lower PSNR or SSIM than the best peer, slower than the
 fastest peer, or a larger file than a peer at that peer's PSNR. nconvert's size at another PSNR is
 read off its own curve for the corpus and dither setting (bytes against PSNR over its seven colour
@@ -34,7 +34,8 @@ def load(path):
         corpus, width, height, n, dither, tool = f[0], int(f[1]), int(f[2]), int(f[3]), int(f[4]), f[5]
         sizes[corpus] = (width, height)
         cells[(corpus, dither, n)][tool] = {"t": number(f[6]), "m": number(f[7]), "p": number(f[8]),
-                                            "s": number(f[9]), "b": number(f[10])}
+                                            "s": number(f[9]), "b": number(f[10]),
+                                            "c": number(f[11]), "status": f[6]}
     return cells, sizes
 
 
@@ -51,8 +52,9 @@ def bytes_at(curve, psnr):
 
 def cell_text(r):
     if r is None or r["p"] is None:
-        return "timeout" if r is not None and r["t"] is None else "-"
-    return f'{r["t"]:.2f} / {r["m"]:.0f} / {r["p"]:.2f} / {r["s"]:.4f} / {r["b"] / 1000:.0f}'
+        return "-" if r is None else ("timeout" if r["status"] == "timeout" else "failed")
+    return (f'{r["t"]:.2f} ({r["c"]:.2f}) / {r["m"]:.0f} / {r["p"]:.2f} / {r["s"]:.4f} / '
+            f'{r["b"] / 1000:.0f}')
 
 
 def main():
@@ -60,7 +62,8 @@ def main():
     behind = []
     for corpus, (width, height) in sizes.items():
         rgba_mib = width * height * 4 / 1048576
-        print(f"\n{corpus}, {width} x {height}: seconds / peak MiB / PSNR dB / SSIM / kB")
+        print(f"\n{corpus}, {width} x {height}: seconds (processor seconds) / peak MiB / PSNR dB / "
+              "SSIM / kB")
         print("\n| colours, dither | " + " | ".join(NAMES[t] for t in TOOLS) + " |")
         print("|---" * (len(TOOLS) + 1) + "|")
         peak = 0
@@ -87,7 +90,9 @@ def main():
                 if ours["s"] < best_s:
                     behind.append(f"{where}: SSIM {ours['s']:.4f} < {best_s:.4f}")
                 if ours["t"] > fastest:
-                    behind.append(f"{where}: {ours['t']:.2f} s > {fastest:.2f} s")
+                    behind.append(f"{where}: {ours['t']:.2f} s > {fastest:.2f} s (processor time "
+                                  f"{ours['c']:.2f} s against "
+                                  f"{min(r['c'] for r in peers if r['t'] == fastest):.2f} s)")
                 for tool in TOOLS[1:]:
                     r = row.get(tool)
                     if r is None or r["p"] is None:
