@@ -49,22 +49,25 @@ struct Channel {
     }
 };
 
-// Everything the header says about the pixel rows.
+// What the headers say: the size, row order, pixel format and where the rows are.
 struct Layout {
     std::uint32_t width = 0;
-    std::uint32_t rows = 0;
+    std::uint32_t height = 0;
     bool topDown = false;
     std::uint32_t bits = 0;
-    Channel red, green, blue, alpha;
-    bool plain32 = false;  // bytes blue, green, red, alpha (or unused)
-    std::uint64_t pixelOffset = 0;
+    // 32-bit data defaults to blue, green, red and an unused byte.
+    Channel red = Channel::FromMask(0x00FF0000);
+    Channel green = Channel::FromMask(0x0000FF00);
+    Channel blue = Channel::FromMask(0x000000FF);
+    Channel alpha;
     std::uint64_t stride = 0;
+    std::uint32_t pixelOffset = 0;
 };
 
-// Reads and checks the headers at the start of `data`, a bitmap file of `fileSize` bytes; the pixel
-// data must lie within the file.
-Layout ParseHeader(std::span<const std::uint8_t> data, std::uint64_t fileSize,
-                   std::uint64_t maxDecodedBytes) {
+// Reads the headers at the start of `data`, a bitmap file of fileBytes bytes, and checks that
+// the pixel data are all there; throws for anything DecodeBmp refuses.
+Layout ReadLayout(std::span<const std::uint8_t> data, std::uint64_t fileBytes,
+                  std::uint64_t maxDecodedBytes, std::uint32_t maxSide) {
     if (data.size() < 2 || data[0] != 'B' || data[1] != 'M') {
         throw ConvertError("not a bitmap file");
     }
@@ -111,16 +114,17 @@ Layout ParseHeader(std::span<const std::uint8_t> data, std::uint64_t fileSize,
         throw ConvertError("bogus bitmap header (" + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels)");
     }
-    if (width > kMaxSide || height > kMaxSide) {
+    if (width > maxSide || height > maxSide) {
         throw ConvertError("bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels exceeds the GIF limit of 65535 pixels a side");
+                           " pixels exceeds the " + (maxSide == kMaxSide ? "GIF " : "") +
+                           "limit of " + std::to_string(maxSide) + " pixels a side");
     }
 
-    // 32-bit data defaults to blue, green, red and an unused byte.
-    Channel red = Channel::FromMask(0x00FF0000);
-    Channel green = Channel::FromMask(0x0000FF00);
-    Channel blue = Channel::FromMask(0x000000FF);
-    Channel alpha;
+    Layout layout;
+    Channel& red = layout.red;
+    Channel& green = layout.green;
+    Channel& blue = layout.blue;
+    Channel& alpha = layout.alpha;
     std::size_t headersEnd = kFileHeaderSize + headerSize;
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
         if (bits != 32) {
@@ -153,41 +157,33 @@ Layout ParseHeader(std::span<const std::uint8_t> data, std::uint64_t fileSize,
     }
 
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-    if (pixelOffset < headersEnd || pixelOffset > fileSize) {
+    if (pixelOffset < headersEnd || pixelOffset > fileBytes) {
         throw ConvertError("bogus bitmap header (pixel data offset " + std::to_string(pixelOffset) +
                            ")");
     }
     // The pixel data must be present before anything is allocated for it.
-    if (stride * static_cast<std::uint64_t>(height) > fileSize - pixelOffset) {
+    if (stride * static_cast<std::uint64_t>(height) > fileBytes - pixelOffset) {
         throw ConvertError("truncated bitmap data");
     }
     CheckDecodedSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
                      maxDecodedBytes);
-
-    Layout layout;
     layout.width = static_cast<std::uint32_t>(width);
-    layout.rows = static_cast<std::uint32_t>(height);
+    layout.height = static_cast<std::uint32_t>(height);
     layout.topDown = topDown;
     layout.bits = bits;
-    layout.red = red;
-    layout.green = green;
-    layout.blue = blue;
-    layout.alpha = alpha;
-    layout.plain32 = bits == 32 && (alpha.mask == 0 || alpha.mask == 0xFF000000) &&
-                     red.max == 255 && green.max == 255 && blue.max == 255 && red.shift == 16 &&
-                     green.shift == 8 && blue.shift == 0;
-    layout.pixelOffset = pixelOffset;
     layout.stride = stride;
+    layout.pixelOffset = pixelOffset;
     return layout;
 }
 
-void ConvertRow(const Layout& layout, const std::uint8_t* in, Rgba* out) {
+// Converts one row of pixel data as the file stores it.
+void ConvertRow(const Layout& layout, bool plain32, const std::uint8_t* in, Rgba* out) {
     const std::uint32_t w = layout.width;
     if (layout.bits == 24) {
         for (std::uint32_t x = 0; x < w; ++x, in += 3) {
             out[x] = Rgba{in[2], in[1], in[0], 255};
         }
-    } else if (layout.plain32) {
+    } else if (plain32) {
         const bool hasAlpha = layout.alpha.mask == 0xFF000000;
         for (std::uint32_t x = 0; x < w; ++x, in += 4) {
             out[x] = Rgba{in[2], in[1], in[0], hasAlpha ? in[3] : std::uint8_t{255}};
@@ -201,44 +197,80 @@ void ConvertRow(const Layout& layout, const std::uint8_t* in, Rgba* out) {
     }
 }
 
+// True for 32-bit data in the order blue, green, red, alpha (or unused), the fast path.
+bool Plain32(const Layout& layout) {
+    const Channel& alpha = layout.alpha;
+    return layout.bits == 32 && (alpha.mask == 0 || alpha.mask == 0xFF000000) &&
+           layout.red.max == 255 && layout.green.max == 255 && layout.blue.max == 255 &&
+           layout.red.shift == 16 && layout.green.shift == 8 && layout.blue.shift == 0;
+}
+
 Rgba* RowOf(Image& image, const Layout& layout, std::uint32_t fileRow) {
-    return image.Row(layout.topDown ? fileRow : layout.rows - 1 - fileRow);
+    return image.Row(layout.topDown ? fileRow : layout.height - 1 - fileRow);
+}
+
+// Reads exactly `size` bytes; throws when the source ends first.
+void ReadFully(ByteSource& source, std::uint8_t* out, std::size_t size) {
+    if (source.Read(out, size) != size) {
+        throw ConvertError("truncated bitmap data");
+    }
 }
 
 }  // namespace
 
-Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
-    const Layout layout = ParseHeader(data, data.size(), maxDecodedBytes);
-    Image image(layout.width, layout.rows);
-    for (std::uint32_t fileRow = 0; fileRow < layout.rows; ++fileRow) {
-        ConvertRow(layout, data.data() + layout.pixelOffset + fileRow * layout.stride,
+Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes,
+                std::uint32_t maxSide) {
+    const Layout layout = ReadLayout(data, data.size(), maxDecodedBytes, maxSide);
+    const bool plain32 = Plain32(layout);
+    Image image(layout.width, layout.height);
+    for (std::uint32_t fileRow = 0; fileRow < layout.height; ++fileRow) {
+        ConvertRow(layout, plain32, data.data() + layout.pixelOffset + fileRow * layout.stride,
                    RowOf(image, layout, fileRow));
     }
     return image;
 }
 
-Image ReadBmp(InputFile& file, std::uint64_t maxDecodedBytes) {
+Image ReadBmp(ByteSource& source, std::uint64_t fileBytes, std::uint64_t maxDecodedBytes,
+              std::uint32_t maxSide) {
     // The headers take at most the file header, a 4096-byte info header and four masks.
     std::vector<std::uint8_t> head(
-        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), 8192)));
-    head.resize(file.ReadAt(0, head.data(), head.size()));
-    const Layout layout = ParseHeader(head, file.Size(), maxDecodedBytes);
-    Image image(layout.width, layout.rows);
-    // Rows are read a block at a time: the file is never held whole next to the picture.
-    const std::uint32_t rowsPerBlock = static_cast<std::uint32_t>(
-        std::max<std::uint64_t>(1, (std::uint64_t{1} << 20) / layout.stride));
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock * layout.stride));
-    for (std::uint32_t first = 0; first < layout.rows; first += rowsPerBlock) {
-        const std::uint32_t count = std::min(rowsPerBlock, layout.rows - first);
-        const auto bytes = static_cast<std::size_t>(count * layout.stride);
-        if (file.ReadAt(layout.pixelOffset + first * layout.stride, block.data(), bytes) != bytes) {
-            throw ConvertError("truncated bitmap data");
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileBytes, 8192)));
+    head.resize(source.Read(head.data(), head.size()));
+    const Layout layout = ReadLayout(head, fileBytes, maxDecodedBytes, maxSide);
+    const bool plain32 = Plain32(layout);
+    Image image(layout.width, layout.height);
+    // Rows are read a block at a time: the file is never held whole next to the picture. The
+    // block first takes what the headers' read brought past the pixel data's start.
+    const auto stride = static_cast<std::size_t>(layout.stride);
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / stride);
+    std::vector<std::uint8_t> block(rowsPerBlock * stride);
+    std::size_t carried = 0;
+    if (layout.pixelOffset < head.size()) {
+        carried = head.size() - layout.pixelOffset;
+    } else {
+        for (std::uint64_t skip = layout.pixelOffset - head.size(); skip > 0;) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(skip, block.size()));
+            ReadFully(source, block.data(), n);
+            skip -= n;
         }
-        for (std::uint32_t k = 0; k < count; ++k) {
-            ConvertRow(layout, block.data() + k * layout.stride, RowOf(image, layout, first + k));
+    }
+    for (std::uint32_t first = 0; first < layout.height;) {
+        const std::size_t count = std::min<std::size_t>(rowsPerBlock, layout.height - first);
+        const std::size_t bytes = count * stride;
+        const std::size_t fromHead = std::min(carried, bytes);
+        std::copy_n(head.end() - static_cast<std::ptrdiff_t>(carried), fromHead, block.begin());
+        carried -= fromHead;
+        ReadFully(source, block.data() + fromHead, bytes - fromHead);
+        for (std::size_t k = 0; k < count; ++k, ++first) {
+            ConvertRow(layout, plain32, block.data() + k * stride, RowOf(image, layout, first));
         }
     }
     return image;
+}
+
+PictureSize BmpSize(std::span<const std::uint8_t> head, std::uint64_t fileBytes) {
+    const Layout layout = ReadLayout(head, fileBytes, kDefaultMaxDecodedBytes, kMaxSide);
+    return {layout.width, layout.height};
 }
 
 }  // namespace converter

@@ -39,7 +39,7 @@ std::string OutputPathFor(std::string_view input, std::string_view extension) {
     return out;
 }
 
-InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) {
+FileSource::FileSource(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         const int error = errno;
@@ -60,22 +60,18 @@ InputFile::InputFile(const std::string& path, std::uint64_t maxBytes) {
     if (info.st_size == 0) {
         throw ConvertError("file is empty");
     }
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        throw ConvertError("file too large (" + std::to_string(info.st_size >> 20) + " MiB)");
-    }
     size_ = static_cast<std::uint64_t>(info.st_size);
     closer.fd = -1;
 }
 
-InputFile::~InputFile() {
+FileSource::~FileSource() {
     ::close(fd_);
 }
 
-std::size_t InputFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+std::size_t FileSource::Read(std::uint8_t* out, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd_, static_cast<char*>(data) + done, size - done,
-                                  static_cast<off_t>(offset + done));
+        const ssize_t n = ::read(fd_, out + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -83,18 +79,28 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* data, std::size_t size
             throw ConvertError(SystemReason("cannot read file", errno));
         }
         if (n == 0) {
-            break;  // the file shrank since it was opened
+            atEnd_ = true;  // the end, or the file shrank while being read
+            break;
         }
         done += static_cast<std::size_t>(n);
     }
+    read_ += done;
+    atEnd_ = atEnd_ || read_ >= size_;
     return done;
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
-    InputFile file(path, maxBytes);
+    FileSource file(path);
+    CheckFileSize(file.Size(), maxBytes);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
-    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
     return bytes;
+}
+
+void CheckFileSize(std::uint64_t fileBytes, std::uint64_t maxBytes) {
+    if (fileBytes > maxBytes) {
+        throw ConvertError("file too large (" + std::to_string(fileBytes >> 20) + " MiB)");
+    }
 }
 
 AtomicOutputFile::AtomicOutputFile(std::string path) : path_(std::move(path)) {

@@ -1,26 +1,59 @@
 #include "converter/quantizer.h"
 
-#include "converter/colour_histogram.h"
-#include "converter/palette_choice.h"
-#include "converter/palette_mapping.h"
+#include "converter/convert_error.h"
 
 namespace converter {
 
+PaletteOptions PaletteOptionsFor(const QuantizeOptions& options) {
+    return {options.maxColors, options.tuning.refineIterations,
+            ColourMetric{options.tuning.lumaWeight}};
+}
+
+MappingOptions MappingOptionsFor(const QuantizeOptions& options) {
+    MappingOptions mapping;
+    mapping.dither = options.dither;
+    mapping.ditherMaxError = options.tuning.ditherMaxError;
+    mapping.metric = ColourMetric{options.tuning.lumaWeight};
+    mapping.runBias = options.tuning.runBias;
+    mapping.ditherRunBias = options.tuning.ditherRunBias;
+    return mapping;
+}
+
 IndexedImage Quantize(const Image& image, const QuantizeOptions& options) {
-    const ColourMetric metric{options.tuning.lumaWeight};
     Palette palette;
     {
         ColourHistogram histogram;
         histogram.Add(image);
-        palette =
-            ChoosePalette(histogram, {options.maxColors, options.tuning.refineIterations, metric});
+        palette = ChoosePalette(histogram, PaletteOptionsFor(options));
     }
-    IndexedImage indexed =
-        MapToPalette(image, palette, {options.dither, options.tuning.ditherMaxError, metric});
+    IndexedImage indexed = MapToPalette(image, palette, MappingOptionsFor(options));
     if (!options.dither) {
         MoveEntriesToMeans(image, indexed);
     }
     return indexed;
+}
+
+PaletteChooser::PaletteChooser(const QuantizeOptions& options) : options_(options) {
+    if (options.maxColors < 2 || options.maxColors > 256) {
+        throw ConvertError("colour count must be between 2 and 256");
+    }
+}
+
+void PaletteChooser::Add(const Image& image) {
+    histogram_.Add(image);
+    added_ = true;
+}
+
+Palette PaletteChooser::Choose() const {
+    if (!added_) {
+        throw ConvertError("no picture to choose a palette for");
+    }
+    return ChoosePalette(histogram_, PaletteOptionsFor(options_));
+}
+
+IndexedImage MapToPalette(const Image& image, const Palette& palette,
+                          const QuantizeOptions& options) {
+    return MapToPalette(image, palette, MappingOptionsFor(options));
 }
 
 }  // namespace converter

@@ -29,17 +29,13 @@ if [ ${#need[@]} -gt 0 ]; then
     apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
 fi
 
-echo "== Building nconvert and the bench helpers"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLEMARK_TESTS=OFF \
-    -DBRINDLEMARK_GUI=OFF >/dev/null
-cmake --build "$build" --target nconvert brindlemark_converter_core -j 2 >/dev/null
+echo "== Building nconvert and the bench helpers (bench preset)"
+bash "$root/scripts/build.sh" bench >/dev/null
 nconvert=$build/bin/nconvert
+quality=$build/bin/bench_quality
+decode_only=$build/bin/bench_decode_only
+stages=$build/bin/bench_stages
 mkdir -p "$work"
-g++ -O2 -std=c++20 -o "$work/quality" "$root/bench/converter/quality.cpp"
-for helper in decode_only stages; do
-    g++ -O2 -std=c++20 -I"$root" -o "$work/$helper" "$root/bench/converter/$helper.cpp" \
-        "$build/lib/libbrindlemark_converter_core.a" -lgif
-done
 
 echo "== Corpora in $work (made once, deterministic)"
 bash "$root/bench/corpora/make.sh" "$work/corpora"
@@ -106,8 +102,9 @@ for tool in nconvert imagemagick graphicsmagick ffmpeg; do
     read -r t m <<<"$result"
     printf "%-15s %9s %9.2f %10s\n" "$tool" "$t" "$(awk -v t="$t" 'BEGIN { print t * 5 }')" "$m"
 done
-decode_s=$(for _ in 1 2 3; do "$work/decode_only" "$gifs"/*.gif; done |
-    awk '{ print $1 }' | sort -g | sed -n 2p)
+# The fastest of three: the first run pays for cold caches, which the timed tools above did not.
+decode_s=$(for _ in 1 2 3; do "$decode_only" "$gifs"/*.gif; done |
+    awk '{ print $1 }' | sort -g | head -1)
 read -r ours_t _ <<<"${g2b[nconvert]}"
 printf "decoding alone (in one process, the converter's reader): %s s; nconvert / decoding alone: %.2fx\n" \
     "$decode_s" "$(awk -v a="$ours_t" -v b="$decode_s" 'BEGIN { print a / b }')"
@@ -161,7 +158,7 @@ for corpus in "${corpora[@]}"; do
                 if [ -f "$out" ] && [ "${result%% *}" != timeout ] && [ "${result%% *}" != failed ]; then
                     # Scored over the same background as the reference (see bench/corpora/make.sh).
                     convert "$out" -background magenta -flatten -depth 8 "rgb:$run_dir/out.rgb"
-                    scores="$("$work/quality" "$width" "$height" "$dir/$corpus.rgb" "$run_dir/out.rgb") $(stat -c %s "$out")"
+                    scores="$("$quality" "$width" "$height" "$dir/$corpus.rgb" "$run_dir/out.rgb") $(stat -c %s "$out")"
                     rm -f "$run_dir/out.rgb"
                 fi
                 read -r t m c <<<"$result"
@@ -187,7 +184,7 @@ printf "%-8s %-7s %-6s %7s %9s %7s %7s %7s %6s %7s\n" corpus colours dither deco
 for corpus in "${corpora[@]}"; do
     for n in 256 8; do
         for dither in 0 1; do
-            "$work/stages" "$work/corpora/$corpus/$corpus.bmp" "$n" "$dither" 3 |
+            "$stages" "$work/corpora/$corpus/$corpus.bmp" "$n" "$dither" 3 |
                 awk -v c="$corpus" -v n="$n" -v d="$([ "$dither" = 1 ] && echo yes || echo no)" \
                     '{ v[NR] = $2 } END { printf "%-8s %-7s %-6s %7s %9s %7s %7s %7s %6s %7s\n",
                       c, n, d, v[1], v[2], v[3], v[4], v[5], v[6], v[7] }'

@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
         };
-        converter::InputFile input(argv[1], 1ull << 31);
-        const converter::Image image = converter::ReadBmp(input);
+        converter::FileSource input(argv[1]);
+        const converter::Image image = converter::ReadBmp(input, input.Size());
         lap();
         converter::ColourHistogram histogram;
         histogram.Add(image);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Join bench: brindlemark-join against ImageMagick on generated corpora.
 #
-#   bench/join/run_bench.sh [BUILD_DIR]      (default: build)
+#   bench/join/run_bench.sh [BUILD_DIR]      (default: the bench preset's build-bench, built first)
 #
 # Corpora: small and large gradient pictures made here, and the pieces of the three kinds of
 # bench/corpora/make.sh, joined as they were cut: 33 flat-colour pictures with transparency side
@@ -13,23 +13,15 @@
 # (the join does not dither by default either), FILL the join's own background: transparent parts
 # and uncovered space show it in both.
 set -euo pipefail
-
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-join_cmd=$build/bin/brindlemark-join
-nconvert=$build/bin/nconvert
-[ -x "$join_cmd" ] && [ -x "$nconvert" ] || { echo "build brindlemark-join and nconvert first" >&2; exit 2; }
+source "$(dirname "$0")/common.sh" "${1:-}"
 
 if ! [ -x /usr/bin/convert ] || ! command -v compare >/dev/null; then
     apt-get install -y imagemagick >/dev/null
 fi
 im=/usr/bin/convert
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export TEMP=$work/temp
-mkdir -p "$TEMP"
-g++ -O2 -std=c++20 -o "$work/quality" "$here/../converter/quality.cpp"
+quality=$build/bin/bench_quality
+[ -x "$quality" ] || { echo "build bench_quality (BRINDLEMARK_BENCH) first" >&2; exit 2; }
 
 # The three corpus kinds, shared with the converter bench (made once under CORPORA_DIR); the
 # script also writes the ImageMagick policy that lifts the distribution's 16K-pixel cap.
@@ -70,7 +62,7 @@ scores() {
     read -r w h < <(identify -format '%w %h\n' "$1")
     "$im" "$1" -depth 8 "rgb:$work/ref.rgb"
     "$im" "$2" +repage -background "$fill" -flatten -depth 8 "rgb:$work/out.rgb"
-    "$work/quality" "$w" "$h" "$work/ref.rgb" "$work/out.rgb"
+    "$quality" "$w" "$h" "$work/ref.rgb" "$work/out.rgb"
 }
 
 printf '%-22s %-11s %8s %9s %9s %8s %9s %7s %9s   %s\n' corpus tool seconds ms/entry peak-MB \

@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "join/converter.h"
+#include "platform/runtime_error.h"
 #include "test_support.h"
 
 namespace {
@@ -20,7 +22,7 @@ struct OptionsCase {
     const char* options;
 };
 
-TEST(Converter, OptionsAndCommandLinesForEveryCombination) {
+TEST(Converter, OptionsAndArgumentsForEveryCombination) {
     const OptionsCase cases[] = {
         {false, false, 0, ""},
         {true, false, 0, "-dither "},
@@ -42,54 +44,109 @@ TEST(Converter, OptionsAndCommandLinesForEveryCombination) {
         SCOPED_TRACE(c.options);
         const QString options = join::ConverterOptions(c.dither, c.interlace, c.colors);
         EXPECT_EQ(options, QString::fromLatin1(c.options));
-        EXPECT_EQ(
-            join::GifCommandLine("/t", options, "/o/joined.bmp"),
-            "\"/t/nconvert\" -out gif " + QString::fromLatin1(c.options) + " \"/o/joined.bmp\"");
+        const QStringList expected = QStringList{"-out", "gif"} +
+                                     options.split(' ', Qt::SkipEmptyParts) +
+                                     QStringList{"/o/a b/joined.bmp"};
+        EXPECT_EQ(join::GifArguments(options, "/o/a b/joined.bmp"), expected);
     }
-    EXPECT_EQ(join::GifCommandLine("/t", "", "/o/joined.bmp"),
-              "\"/t/nconvert\" -out gif  \"/o/joined.bmp\"");
-    EXPECT_EQ(join::GifCommandLine("/t", "-dither ", "/o/joined.bmp"),
-              "\"/t/nconvert\" -out gif -dither  \"/o/joined.bmp\"");
-    EXPECT_EQ(join::BitmapCommandLine("/tmp/a b", "/tmp/a b/x.y.gif"),
-              "\"/tmp/a b/nconvert\" -out bmp \"/tmp/a b/x.y.gif\"");
+    EXPECT_EQ(join::BitmapArguments("/t/entry-1.gif"),
+              (QStringList{"-out", "bmp", "/t/entry-1.gif"}));
 }
 
-TEST(Converter, RunAndWaitOfAMissingProgramGivesTheStartError) {
+class RunConverterTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString converter() const { return jointest::TestBin() + "/nconvert"; }
+
+    // The description RunConverter throws, or "" when it succeeds.
+    QString failure(const QString& program, const QStringList& arguments, const QString& shown) {
+        try {
+            EXPECT_TRUE(join::RunConverter(program, arguments, shown));
+            return QString();
+        } catch (const platform::RuntimeError& e) {
+            return e.description();
+        }
+    }
+
     QTemporaryDir dir;
+};
+
+TEST_F(RunConverterTest, TheConvertersReasonNamesTheFileTheUserKnows) {
+    const QString text = dir.path() + "/entry-1.gif";
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("just some text");
+    }
+    const QString truncated = dir.path() + "/entry-2.gif";
+    ASSERT_TRUE(jointest::MakeSolidGif(40, 30, Qt::red, truncated));
+    QFile::resize(truncated, QFileInfo(truncated).size() - 20);
+    const QString folderInput = dir.path() + "/entry-3.gif";
+    QDir().mkpath(folderInput);
+    ASSERT_TRUE(jointest::MakeSolidGif(4, 3, Qt::red, dir.path() + "/entry-4.gif"));
+    const QString folderOutput = dir.path() + "/entry-4.bmp";
+    QDir().mkpath(folderOutput);
+
+    const struct {
+        QString input;
+        QString expected;
+    } cases[] = {
+        {text,
+         "Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): "
+         "/pictures/notes.gif"},
+        {truncated, "Truncated GIF data: /pictures/notes.gif"},
+        {folderInput, "Is a folder, not a file: /pictures/notes.gif"},
+        // A fault of the scratch folder names the scratch file: the user's file is not at fault.
+        {dir.path() + "/entry-4.gif",
+         "Cannot replace output file: Is a directory: " + folderOutput},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        EXPECT_EQ(failure(converter(), join::BitmapArguments(c.input), "/pictures/notes.gif"),
+                  c.expected);
+    }
+}
+
+TEST_F(RunConverterTest, StartFailuresCrashesAndSilentFailuresAreReported) {
     const QString missing = dir.path() + "/no such/nconvert";
-    for (int style : {0, 6, 7, -1}) {
-        EXPECT_EQ(join::RunAndWait("\"" + missing + "\" -out bmp \"x.gif\"", style), -2147221451);
-    }
-    EXPECT_EQ(join::RunAndWait(""), 5 + join::kStartErrorBase);
+    EXPECT_EQ(failure(missing, join::BitmapArguments("x.gif"), "/p/x.gif"),
+              "File not found: " + missing);
+    EXPECT_EQ(failure("/bin/sh", {"-c", "kill -KILL $$", "x.gif"}, "/p/x.gif"),
+              "The converter ended abnormally: /p/x.gif");
+    EXPECT_EQ(failure("/bin/sh", {"-c", "exit 4", "x.gif"}, "/p/x.gif"),
+              "The converter failed (exit status 4): /p/x.gif");
+    // Success without the output file is no success.
+    EXPECT_EQ(failure("/bin/sh", {"-c", "exit 0", "bmp", dir.path() + "/x.gif"}, "/p/x.gif"),
+              "The converter wrote nothing: /p/x.gif");
 }
 
-TEST(Converter, RunAndWaitReturnsTheExitCodeAndKeepsQuotedPathsWhole) {
-    QTemporaryDir dir;
-    const QString folder = dir.path() + "/with blank";
+TEST_F(RunConverterTest, AnyCharacterInAPathReachesTheConverterUnchanged) {
+    const QString folder = dir.path() + "/a \"quoted\" $(folder); x";
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QFile::copy(jointest::TestBin() + "/nconvert", folder + "/nconvert"));
-    ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, folder + "/a picture.gif"));
-
-    EXPECT_EQ(join::RunAndWait(join::BitmapCommandLine(folder, folder + "/a picture.gif"), 0), 0);
-    EXPECT_TRUE(QFileInfo::exists(folder + "/a picture.bmp"));
-    EXPECT_EQ(join::RunAndWait("\"" + folder + "/nconvert\" -out bmp \"" + folder + "/gone.gif\""),
-              1);
-    EXPECT_EQ(join::RunAndWait("\"" + folder + "/nconvert\" -out"), 2);
+    const QString input = folder + "/it's \"here\" & $HOME.gif";
+    ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, input));
+    EXPECT_EQ(failure(converter(), join::BitmapArguments(input), input), "");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/it's \"here\" & $HOME.bmp"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/a "));
 }
 
-TEST(Converter, RunAndWaitDeliversPendingEventsWhileItWaits) {
+TEST_F(RunConverterTest, ACancelStopsTheRunningProgramAtOnce) {
+    QElapsedTimer clock;
+    clock.start();
+    int asked = 0;
+    const bool finished =
+        join::RunConverter("/bin/sleep", {"20"}, "/p/x.gif", [&] { return ++asked >= 3; });
+    EXPECT_FALSE(finished);
+    EXPECT_GE(asked, 3);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(RunConverterTest, PendingEventsRunWhileItWaits) {
     bool delivered = false;
     QTimer::singleShot(0, [&] { delivered = true; });
-    EXPECT_EQ(join::RunAndWait("\"/bin/sleep\" 0.2", 0), 0);
+    EXPECT_EQ(failure("/bin/sh", {"-c", "sleep 0.2; exit 3", "x.gif"}, "/p/x.gif"),
+              "The converter failed (exit status 3): /p/x.gif");
     EXPECT_TRUE(delivered);
-}
-
-TEST(Converter, RunAndWaitNeverGoesThroughAShell) {
-    QTemporaryDir dir;
-    const QString marker = dir.path() + "/marker";
-    join::RunAndWait("\"/bin/echo\" x; touch \"" + marker + "\"", 0);
-    join::RunAndWait("\"/bin/echo\" $(touch \"" + marker + "\")", 0);
-    EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 TEST(Converter, ResourceHoldsTheBuiltConverter) {
