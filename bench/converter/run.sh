@@ -12,6 +12,8 @@
 # limits the composites, PEER_TIMEOUT=seconds stops a slow peer, default 60, SKIP_GIF2BMP=1 leaves
 # out the GIF-to-bitmap part).
 set -euo pipefail
+# The peers as Debian installs them: a program of the same name earlier on the PATH is not measured.
+export PATH=/usr/bin:$PATH
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${WORK:-/tmp/brindlemark-bench}
 reps=${REPS:-3}

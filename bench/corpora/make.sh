@@ -12,6 +12,8 @@
 # so that a lost or added transparent pixel costs as much as a wrong colour), and NAME.size.
 # Usage: bench/corpora/make.sh FOLDER
 set -euo pipefail
+# ImageMagick as Debian installs it: a program of the same name earlier on the PATH is not used.
+export PATH=/usr/bin:$PATH
 out=${1:?usage: make.sh FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"

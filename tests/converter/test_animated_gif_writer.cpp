@@ -260,6 +260,44 @@ TEST(AnimatedGifWriterFrames, FewColoursBetweenFramesStayExact) {
     }
 }
 
+// With one colour more between the frames than the palette holds, the heavy colours keep their
+// exact values and only the two lightest share an entry. Heavy colours come in pairs five steps
+// apart, so a histogram of coarse bins would merge each pair.
+TEST(AnimatedGifWriterFrames, HeavyColoursStayExactWithOneColourTooMany) {
+    std::vector<QRgb> heavy;
+    for (int k = 0; k < 15; ++k) {
+        heavy.push_back(qRgb(96 + 5 * (k % 2), 32 * (k / 2), 50));
+    }
+    const QRgb light[] = {qRgb(200, 10, 240), qRgb(201, 11, 240)};
+    std::vector<QImage> scene;
+    for (int i = 0; i < 4; ++i) {
+        QImage frame(45, 32, QImage::Format_ARGB32);
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                frame.setPixel(x, y, heavy[static_cast<std::size_t>((x / 3 + i) % 15)]);
+            }
+        }
+        if (i % 2 == 1) {
+            frame.setPixel(10, 10, light[i / 2]);
+        }
+        scene.push_back(frame);
+    }
+    MemoryFrames frames(scene, std::vector<int>(scene.size(), 10));
+    converter::AnimationOptions options;
+    options.quantize.maxColors = 16;
+    const QtAnimation qt = ReadWithQt(Encode(frames, options));
+    ASSERT_EQ(qt.frames.size(), scene.size());
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+        QImage expected = scene[i];
+        QImage got = qt.frames[i].convertToFormat(QImage::Format_ARGB32);
+        if (i % 2 == 1) {  // the light pixel is the only one allowed to differ
+            expected.setPixel(10, 10, qRgb(0, 0, 0));
+            got.setPixel(10, 10, qRgb(0, 0, 0));
+        }
+        EXPECT_EQ(got, expected) << "frame " << i;
+    }
+}
+
 // Unchanged pixels are written transparent where that compresses smaller, as on a photo-like
 // background, and as what they show where that does, as on a flat one: there the frames after the
 // first need no transparent entry. A square moves at the left and a dot blinks at the right, so
