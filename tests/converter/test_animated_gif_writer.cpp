@@ -122,6 +122,14 @@ double OpaquePsnr(const QImage& source, const QImage& decoded) {
     return Psnr(a, b);
 }
 
+// The frames as Qt plays them, written 10 hundredths apart with a palette of 16 entries.
+std::vector<QImage> PlayedWith16Colours(const std::vector<QImage>& scene) {
+    MemoryFrames frames(scene, std::vector<int>(scene.size(), 10));
+    converter::AnimationOptions options;
+    options.quantize.maxColors = 16;
+    return ReadWithQt(Encode(frames, options)).frames;
+}
+
 // The still path on one frame: what the global palette is measured against.
 double StillPsnr(const QImage& frame, const converter::AnimationOptions& options) {
     MemoryFrames one({frame}, {0});
@@ -250,13 +258,10 @@ TEST(AnimatedGifWriterFrames, FewColoursBetweenFramesStayExact) {
         painter.end();
         scene.push_back(frame);
     }
-    MemoryFrames frames(scene, std::vector<int>(scene.size(), 10));
-    converter::AnimationOptions options;
-    options.quantize.maxColors = 16;
-    const QtAnimation qt = ReadWithQt(Encode(frames, options));
-    ASSERT_EQ(qt.frames.size(), scene.size());
+    const std::vector<QImage> played = PlayedWith16Colours(scene);
+    ASSERT_EQ(played.size(), scene.size());
     for (std::size_t i = 0; i < scene.size(); ++i) {
-        EXPECT_EQ(qt.frames[i], scene[i]) << "frame " << i;
+        EXPECT_EQ(played[i], scene[i]) << "frame " << i;
     }
 }
 
@@ -282,14 +287,11 @@ TEST(AnimatedGifWriterFrames, HeavyColoursStayExactWithOneColourTooMany) {
         }
         scene.push_back(frame);
     }
-    MemoryFrames frames(scene, std::vector<int>(scene.size(), 10));
-    converter::AnimationOptions options;
-    options.quantize.maxColors = 16;
-    const QtAnimation qt = ReadWithQt(Encode(frames, options));
-    ASSERT_EQ(qt.frames.size(), scene.size());
+    const std::vector<QImage> played = PlayedWith16Colours(scene);
+    ASSERT_EQ(played.size(), scene.size());
     for (std::size_t i = 0; i < scene.size(); ++i) {
         QImage expected = scene[i];
-        QImage got = qt.frames[i].convertToFormat(QImage::Format_ARGB32);
+        QImage got = played[i].convertToFormat(QImage::Format_ARGB32);
         if (i % 2 == 1) {  // the light pixel is the only one allowed to differ
             expected.setPixel(10, 10, qRgb(0, 0, 0));
             got.setPixel(10, 10, qRgb(0, 0, 0));
