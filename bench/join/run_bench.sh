@@ -6,9 +6,10 @@
 # Corpora: small and large gradient pictures made here, and the pieces of the three kinds of
 # bench/corpora/make.sh, joined as they were cut: 33 flat-colour pictures with transparency side
 # by side, 200 smooth gradients stacked, 30 strips of a photo-like picture stacked. For each it
-# prints wall time, time per entry, peak memory (largest process, from /usr/bin/time), peak memory
-# over the composite's size (width x height x 3 bytes, the composite bitmap), PSNR and SSIM of the
-# output against the lossless composite, and the output's size, for brindlemark-join and for
+# prints wall time (the median of REPS runs, default 3), time per entry, peak memory (largest
+# process, from /usr/bin/time), peak memory over the composite's size (width x height x 3 bytes,
+# the composite bitmap), PSNR and SSIM of the output against the lossless composite, and the
+# output's size, for brindlemark-join and for
 # `convert FILES -background FILL +append|-append +repage -flatten +dither -colors 256 out.gif`
 # (the join does not dither by default either), FILL the join's own background: transparent parts
 # and uncovered space show it in both.
@@ -40,13 +41,19 @@ corpus() {
     done
 }
 
-# measure OUT_VAR COMMAND...: runs COMMAND, sets "seconds kilobytes".
+# measure OUT_VAR COMMAND...: runs COMMAND REPS times (default 3), sets "seconds kilobytes" of the
+# run of median time; the join's output in $clean_dir, when set, is removed before each run.
+reps=${REPS:-3}
 measure() {
-    local var=$1
+    local var=$1 runs=()
     shift
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
-        { cat "$work/stderr.txt" >&2; return 1; }
-    printf -v "$var" '%s' "$(tail -1 "$work/time.txt")"
+    for _ in $(seq 1 "$reps"); do
+        [ -z "${clean_dir:-}" ] || rm -f "$clean_dir"/joined*.gif
+        /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
+            { cat "$work/stderr.txt" >&2; return 1; }
+        runs+=("$(tail -1 "$work/time.txt")")
+    done
+    printf -v "$var" '%s' "$(printf '%s\n' "${runs[@]}" | sort -g | sed -n "$(((reps + 1) / 2))p")"
 }
 
 # The join's background: a 1 x 1 and a 1 x 2 picture side by side leave one pixel uncovered.
@@ -83,7 +90,9 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
     composite_bytes=$(( ${size% *} * ${size#* } * 3 ))
 
     local ours
+    clean_dir=$out
     measure ours "$join_cmd" "${flag[@]}" --output "$out" "${files[@]}"
+    clean_dir=
     local parts=("$out"/joined-*.gif)
     local result=$out/joined.gif ours_bytes
     if [ -e "${parts[0]}" ]; then
