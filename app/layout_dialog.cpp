@@ -21,15 +21,15 @@ namespace {
 constexpr join::Alignment kAlignments[] = {join::Alignment::Start, join::Alignment::Center,
                                            join::Alignment::End};
 
-QString AlignmentCaption(join::Alignment alignment, join::Direction direction) {
-    const bool vertical = direction == join::Direction::Vertical;
+// Alignment applies on both axes within a grid's cells, so the captions name both.
+QString AlignmentCaption(join::Alignment alignment) {
     switch (alignment) {
         case join::Alignment::Start:
-            return vertical ? QStringLiteral("Left") : QStringLiteral("Top");
+            return QStringLiteral("Top left");
         case join::Alignment::Center:
             return QStringLiteral("Centre");
         case join::Alignment::End:
-            return vertical ? QStringLiteral("Right") : QStringLiteral("Bottom");
+            return QStringLiteral("Bottom right");
     }
     return QString();
 }
@@ -106,7 +106,7 @@ LayoutDialog::LayoutDialog(options::LayoutDialogModel& model, platform::Dialogs&
 
     alignment_ = new QComboBox(this);
     for (join::Alignment a : kAlignments) {
-        alignment_->addItem(AlignmentCaption(a, model.direction()));
+        alignment_->addItem(AlignmentCaption(a));
     }
     alignment_->setCurrentIndex(
         int(std::find(std::begin(kAlignments), std::end(kAlignments), choice.alignment) -

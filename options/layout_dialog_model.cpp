@@ -75,10 +75,11 @@ QString LayoutDialogModel::perLineCaption() const {
 }
 
 std::vector<QSize> LayoutDialogModel::placeholderSizes() const {
-    int count = pictures_ > 0 ? pictures_ : kPlaceholdersForEmptyList;
-    // A grid shows at least one full line and the start of the next.
-    if (choice_.perLine > 0) {
-        count = std::max(count, choice_.perLine + 1);
+    // The list's own count; for an empty list a few, and with a grid one full line and the start
+    // of the next.
+    int count = pictures_;
+    if (count <= 0) {
+        count = std::max(kPlaceholdersForEmptyList, choice_.perLine + 1);
     }
     count = std::min(count, kMaxSchematicPictures);
     std::vector<QSize> sizes;

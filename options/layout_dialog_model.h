@@ -21,7 +21,8 @@ inline const QString kBackgroundColorTitle = QStringLiteral("Background Colour")
 class LayoutDialogModel {
   public:
     // Edits `initial` for a join in `direction` of `pictures` list entries (the schematic shows
-    // that many placeholders, at least one line's worth and at most kMaxSchematicPictures).
+    // that many placeholders, at most kMaxSchematicPictures; for an empty list, enough to show
+    // the arrangement).
     LayoutDialogModel(const LayoutChoice& initial, join::Direction direction, int pictures);
 
     // The arrangement as edited so far.

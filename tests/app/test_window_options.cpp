@@ -100,8 +100,7 @@ TEST_F(WindowOptionsTest, LayoutButtonOpensTheDialogOverTheWindowsState) {
     form.SetLayoutDialogRunner([&](options::LayoutDialogModel& model) {
         ++shown;
         EXPECT_EQ(model.direction(), join::Direction::Vertical);
-        // The list's two entries, or a whole column and one more once there are 3 per column.
-        EXPECT_EQ(model.placeholderSizes().size(), model.choice().perLine == 3 ? 4u : 2u);
+        EXPECT_EQ(model.placeholderSizes().size(), 2u);  // the list's two entries
         EXPECT_EQ(model.choice(), form.Options().layout());
         model.setAlignment(join::Alignment::End);
         model.setGap(6);
@@ -192,7 +191,7 @@ TEST(LayoutDialog, ControlsEditTheModelAndTheSchematicShowsTheBackground) {
     EXPECT_EQ(model.choice().margin, 20);
     EXPECT_EQ(model.choice().perLine, 2);
     EXPECT_EQ(model.choice().alignment, join::Alignment::End);
-    EXPECT_EQ(dialog.Alignment()->currentText(), "Bottom");
+    EXPECT_EQ(dialog.Alignment()->currentText(), "Bottom right");
 
     dialog.ColourText()->clear();
     QTest::keyClicks(dialog.ColourText(), "#ff0000");

@@ -110,6 +110,8 @@ TEST(LayoutDialogModel, SchematicFollowsTheOptions) {
     const Case cases[] = {
         {"one row of the list's 4", join::Direction::Horizontal, 4, LayoutChoice(), 4, 1},
         {"placeholders for an empty list", join::Direction::Horizontal, 0, LayoutChoice(), 6, 1},
+        {"an empty list's grid of 2 per row", join::Direction::Horizontal, 0, grid, 6, 3},
+        {"the list's 2 in a grid of 2 per row", join::Direction::Horizontal, 2, grid, 2, 1},
         {"at most 12", join::Direction::Vertical, 500, LayoutChoice(), 12, 1},
         {"grid of 2 per row", join::Direction::Horizontal, 5, grid, 5, 3},
         {"grid of 2 per column", join::Direction::Vertical, 6, grid, 6, 3},
@@ -135,9 +137,9 @@ TEST(LayoutDialogModel, SchematicFollowsTheOptions) {
     }
 
     // Centred in a grid: the 48 x 32 placeholder beside the 32 x 48 one sits 8 pixels down, the
-    // second column starts a gap after the first, and a third picture starts the next row, so
-    // that the wrap shows even for a list of two.
-    const LayoutDialogModel model(grid, join::Direction::Horizontal, 2);
+    // second column starts a gap after the first, and the third picture starts the next row,
+    // centred in the first column.
+    const LayoutDialogModel model(grid, join::Direction::Horizontal, 3);
     const join::LayoutPart part = model.schematic().front();
     ASSERT_EQ(part.pictures.size(), 3u);
     EXPECT_EQ(part.pictures[0].rect, QRect(7, 7 + 8, 48, 32));
