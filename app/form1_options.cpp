@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/option_buttons.h"
 #include "app/option_state.h"
+#include "app/picture_sizes.h"
 #include "app/sample_files.h"
 #include "app/startup.h"
 #include "app/startup_adapter.h"
@@ -216,6 +217,10 @@ void Form1::updateFormatControls() {
 void Form1::PushButton12_Click() {
     options::LayoutDialogModel model(
         layout_, optionState_->direction().value_or(join::Direction::Horizontal), List().Count());
+    // The schematic shows the list's first pictures at the size the join will give them.
+    const bool reduced = optionState_->size() == options::PictureSize::Reduced;
+    model.setKnownSizes(ListPictureSizes(List(), options::LayoutDialogModel::kMaxSchematicPictures,
+                                         reduced, optionState_->percent()));
     if (runLayoutDialog_(model) && model.canConfirm()) {
         optionState_->setLayout(model.choice());
     }

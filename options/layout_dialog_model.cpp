@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace options {
 
@@ -74,7 +75,11 @@ QString LayoutDialogModel::perLineCaption() const {
                                                    : QStringLiteral("Pictures per row:");
 }
 
-std::vector<QSize> LayoutDialogModel::placeholderSizes() const {
+void LayoutDialogModel::setKnownSizes(std::vector<QSize> sizes) {
+    knownSizes_ = std::move(sizes);
+}
+
+std::vector<QSize> LayoutDialogModel::pictureSizes() const {
     // The list's own count; for an empty list a few, and with a grid one full line and the start
     // of the next.
     int count = pictures_;
@@ -83,8 +88,9 @@ std::vector<QSize> LayoutDialogModel::placeholderSizes() const {
     }
     count = std::min(count, kMaxSchematicPictures);
     std::vector<QSize> sizes;
-    for (int k = 0; k < count; ++k) {
-        sizes.push_back(kPlaceholders[std::size_t(k) % kPlaceholders.size()]);
+    for (std::size_t k = 0; k < std::size_t(count); ++k) {
+        const bool known = k < knownSizes_.size() && !knownSizes_[k].isEmpty();
+        sizes.push_back(known ? knownSizes_[k] : kPlaceholders[k % kPlaceholders.size()]);
     }
     return sizes;
 }
@@ -92,7 +98,7 @@ std::vector<QSize> LayoutDialogModel::placeholderSizes() const {
 std::vector<join::LayoutPart> LayoutDialogModel::schematic() const {
     std::vector<join::LayoutPicture> pictures;
     int entry = 1;
-    for (const QSize& size : placeholderSizes()) {
+    for (const QSize& size : pictureSizes()) {
         pictures.push_back({entry++, size});
     }
     join::LayoutOptions layout;

@@ -54,18 +54,24 @@ class LayoutDialogModel {
     // The caption of the pictures-per-line field: per row side by side, per column stacked.
     QString perLineCaption() const;
 
-    // The schematic: the arrangement of placeholder pictures of varied sizes (no part cuts), and
-    // the fill of its background (none: transparent).
+    // The sizes of the list's first pictures as they will be joined, where known: entry k + 1 at
+    // index k, an empty size where it is not known. The schematic draws these in place of
+    // placeholders.
+    void setKnownSizes(std::vector<QSize> sizes);
+
+    // The schematic: the arrangement of the pictures (their known sizes, else placeholders of
+    // varied sizes; no part cuts), and the fill of its background (none: transparent).
     static constexpr int kMaxSchematicPictures = 12;
     std::vector<join::LayoutPart> schematic() const;
     std::optional<QRgb> schematicBackground() const;
-    // The placeholder sizes the schematic arranges.
-    std::vector<QSize> placeholderSizes() const;
+    // The sizes the schematic arranges.
+    std::vector<QSize> pictureSizes() const;
 
   private:
     LayoutChoice choice_;
     join::Direction direction_;
     int pictures_;
+    std::vector<QSize> knownSizes_;
     QString colorText_;
     bool colorTextValid_ = true;
 };

@@ -6,9 +6,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,7 +103,7 @@ TEST_F(WindowOptionsTest, LayoutButtonOpensTheDialogOverTheWindowsState) {
     form.SetLayoutDialogRunner([&](options::LayoutDialogModel& model) {
         ++shown;
         EXPECT_EQ(model.direction(), join::Direction::Vertical);
-        EXPECT_EQ(model.placeholderSizes().size(), 2u);  // the list's two entries
+        EXPECT_EQ(model.pictureSizes().size(), 2u);  // the list's two entries
         EXPECT_EQ(model.choice(), form.Options().layout());
         model.setAlignment(join::Alignment::End);
         model.setGap(6);
@@ -133,6 +136,42 @@ TEST_F(WindowOptionsTest, LayoutButtonOpensTheDialogOverTheWindowsState) {
     store.writes.clear();
     form.PushButton(12)->click();
     EXPECT_TRUE(store.writes.isEmpty());
+}
+
+TEST_F(WindowOptionsTest, TheSchematicShowsTheListsPicturesAtTheirJoinedSize) {
+    form.Form_Load();
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    // A PNG named .gif: the header says what it is.
+    ASSERT_TRUE(picture.save(home.filePath("wide.gif"), "PNG"));
+    QFile text(home.filePath("notes.gif"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    for (const char* name : {"wide.gif", "notes.gif", "gone.gif"}) {
+        form.List().Append(home.filePath(name));
+    }
+
+    std::vector<QSize> seen;
+    form.SetLayoutDialogRunner([&](options::LayoutDialogModel& model) {
+        seen = model.pictureSizes();
+        return false;
+    });
+    form.PushButton(12)->click();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], QSize(30, 20));
+
+    form.Option(7)->click();  // reduced to 50 %
+    form.Slider2()->setValue(50);
+    form.PushButton(12)->click();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], QSize(15, 10));
+    // The others are placeholders, as for a list of unknown pictures.
+    const std::vector<QSize> placeholders =
+        options::LayoutDialogModel(options::LayoutChoice(), join::Direction::Horizontal, 3)
+            .pictureSizes();
+    EXPECT_EQ(seen[1], placeholders[1]);
+    EXPECT_EQ(seen[2], placeholders[2]);
 }
 
 TEST_F(WindowOptionsTest, ARestartRestoresTheOptionsAndBadTextsGiveTheDefaults) {

@@ -148,6 +148,18 @@ TEST(LayoutDialogModel, SchematicFollowsTheOptions) {
     EXPECT_EQ(part.size, QSize(7 + 48 + 5 + 32 + 7, 7 + 48 + 5 + 40 + 7));
 }
 
+TEST(LayoutDialogModel, KnownSizesReplaceThePlaceholders) {
+    LayoutDialogModel model(LayoutChoice(), join::Direction::Horizontal, 3);
+    const std::vector<QSize> placeholders = model.pictureSizes();
+    ASSERT_EQ(placeholders.size(), 3u);
+    // The second entry's header could not be read; a fourth size lies beyond the list.
+    model.setKnownSizes({QSize(300, 100), QSize(), QSize(20, 600), QSize(5, 5)});
+    EXPECT_EQ(model.pictureSizes(),
+              std::vector<QSize>({QSize(300, 100), placeholders[1], QSize(20, 600)}));
+    const join::LayoutPart part = model.schematic().front();
+    EXPECT_EQ(part.size, QSize(300 + placeholders[1].width() + 20, 600));
+}
+
 TEST(LayoutDialogModel, SchematicBackgroundAndCaptions) {
     LayoutChoice layout;
     layout.color = qRgb(1, 2, 3);
