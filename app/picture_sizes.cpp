@@ -1,5 +1,6 @@
 #include "app/picture_sizes.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 
@@ -12,7 +13,13 @@ std::vector<QSize> ListPictureSizes(const filelist::ListControl& list, int count
     std::vector<QSize> sizes;
     const int last = std::min(count, list.Count());
     for (int position = 1; position <= last; ++position) {
-        QImageReader reader(list.Text(position));
+        const QString path = list.Text(position);
+        // Only regular files: a pipe or a device would hold the window until something writes.
+        if (!QFileInfo(path).isFile()) {
+            sizes.emplace_back();
+            continue;
+        }
+        QImageReader reader(path);
         QSize size = reader.size();
         if (!size.isValid()) {
             sizes.emplace_back();

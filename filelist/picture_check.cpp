@@ -1,6 +1,7 @@
 #include "filelist/picture_check.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdint>
 #include <span>
 
@@ -16,6 +17,10 @@ constexpr qint64 kSignatureBytes = 12;
 }  // namespace
 
 std::optional<QString> NotAPictureReason(const QString& path) {
+    // A pipe or a device would hold the window until something writes to it.
+    if (!QFileInfo(path).isFile()) {
+        return QStringLiteral("cannot be read (not a regular file)");
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("cannot be read (%1)").arg(file.errorString());

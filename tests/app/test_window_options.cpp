@@ -23,6 +23,10 @@
 #include "tests/app/gui_test_environment.h"
 #include "tests/settings/recording_store.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using testing_support::Write;
 
 namespace {
@@ -148,7 +152,11 @@ TEST_F(WindowOptionsTest, TheSchematicShowsTheListsPicturesAtTheirJoinedSize) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
-    for (const char* name : {"wide.gif", "notes.gif", "gone.gif"}) {
+    // A pipe must not hold the window: its header is never read.
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.filePath("pipe.gif")).constData(), 0600), 0);
+#endif
+    for (const char* name : {"wide.gif", "notes.gif", "gone.gif", "pipe.gif"}) {
         form.List().Append(home.filePath(name));
     }
 
@@ -158,20 +166,21 @@ TEST_F(WindowOptionsTest, TheSchematicShowsTheListsPicturesAtTheirJoinedSize) {
         return false;
     });
     form.PushButton(12)->click();
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], QSize(30, 20));
 
     form.Option(7)->click();  // reduced to 50 %
     form.Slider2()->setValue(50);
     form.PushButton(12)->click();
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], QSize(15, 10));
     // The others are placeholders, as for a list of unknown pictures.
     const std::vector<QSize> placeholders =
-        options::LayoutDialogModel(options::LayoutChoice(), join::Direction::Horizontal, 3)
+        options::LayoutDialogModel(options::LayoutChoice(), join::Direction::Horizontal, 4)
             .pictureSizes();
     EXPECT_EQ(seen[1], placeholders[1]);
     EXPECT_EQ(seen[2], placeholders[2]);
+    EXPECT_EQ(seen[3], placeholders[3]);
 }
 
 TEST_F(WindowOptionsTest, ARestartRestoresTheOptionsAndBadTextsGiveTheDefaults) {

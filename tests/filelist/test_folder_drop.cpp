@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -88,7 +89,8 @@ TEST(Drop, FilesAreRecognisedByContent) {
 }
 
 #ifdef Q_OS_UNIX
-// A file that no one can open, root included: a Unix socket.
+// A file that is no regular file: a Unix socket, which a drop must not try to read (a pipe would
+// hold the window until something writes to it).
 void MakeSocket(const QString& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -106,18 +108,21 @@ TEST(Drop, FilesLeftOutAreNamedInOneMessage) {
     tree.file("a.gif", kGif);
     tree.file("readme.txt", "words");
     MakeSocket(tree.path("socket.gif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("pipe.png")).constData(), 0600), 0);
     tree.file("b.gif", kGif);
 
     QList<filelist::LeftOutFile> leftOut;
-    const QStringList entries = Drop(
-        {tree.path("a.gif"), tree.path("readme.txt"), tree.path("socket.gif"), tree.path("b.gif")},
-        MemoryList(), &leftOut);
+    const QStringList entries =
+        Drop({tree.path("a.gif"), tree.path("readme.txt"), tree.path("socket.gif"),
+              tree.path("pipe.png"), tree.path("b.gif")},
+             MemoryList(), &leftOut);
     EXPECT_EQ(entries, QStringList({tree.path("a.gif"), tree.path("b.gif")}));
-    ASSERT_EQ(leftOut.size(), 2);
+    ASSERT_EQ(leftOut.size(), 3);
     EXPECT_EQ(leftOut[0].path, tree.path("readme.txt"));
     EXPECT_EQ(leftOut[1].path, tree.path("socket.gif"));
-    EXPECT_TRUE(leftOut[1].reason.startsWith("cannot be read ("))
-        << leftOut[1].reason.toStdString();
+    EXPECT_EQ(leftOut[1].reason, "cannot be read (not a regular file)");
+    EXPECT_EQ(leftOut[2].path, tree.path("pipe.png"));
+    EXPECT_EQ(leftOut[2].reason, "cannot be read (not a regular file)");
 
     EXPECT_EQ(filelist::LeftOutMessage({leftOut[0]}),
               "1 dropped file was left out:\r\n" + tree.path("readme.txt") +
