@@ -157,7 +157,7 @@ void Form1::createControls() {
     option(2, QStringLiteral("Up and down (vertical)"), frame2, direction, 240, 705, 2295, 255);
     options_[1]->setChecked(true);
     // The arrangement, beside the direction it belongs with, in the frame's free right half. The
-    // place below it is kept for a second button of the same size.
+    // place below it, 4080, 690, 3480, 375, is kept for a second button of the same size.
     button(12, QStringLiteral("Layout..."), frame2, 4080, 255, 3480, 375);
 
     QGroupBox* frame1 = frame(1, QStringLiteral("Join Images As.."), 8040, 0, 7800, 1635);
