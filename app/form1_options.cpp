@@ -1,23 +1,29 @@
-// Form1's side of the options: its numbered option controls as the options' state, their
-// connections to the options panel's handlers, the settings store, and the sample button.
+// Form1's side of the options: its numbered option controls and the "Layout..." arrangement as the
+// options' state, their connections to the options panel's handlers, the settings store, and the
+// sample button.
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <optional>
 #include <type_traits>
 
+#include "app/layout_dialog.h"
 #include "app/main_window.h"
 #include "app/option_buttons.h"
 #include "app/option_state.h"
+#include "app/picture_sizes.h"
 #include "app/sample_files.h"
 #include "app/startup.h"
 #include "app/startup_adapter.h"
+#include "options/layout_dialog_model.h"
 #include "options/options_panel.h"
 #include "platform/platform.h"
 #include "settings/memory_store.h"
@@ -116,6 +122,32 @@ void Form1::OptionState::setOutputFolder(const QString& folder) {
     form_.Text1()->setText(folder);
 }
 
+bool Form1::OptionState::keepAnimations() const {
+    return form_.Check(kKeepAnimationsCheck)->isChecked();
+}
+void Form1::OptionState::setKeepAnimations(bool keep) {
+    form_.Check(kKeepAnimationsCheck)->setChecked(keep);
+}
+join::OutputFormat Form1::OptionState::format() const {
+    const int index = form_.Combo1()->currentIndex();
+    return index >= 0 && index < int(std::size(kFormatEntries)) ? kFormatEntries[index]
+                                                                : join::OutputFormat::Gif;
+}
+void Form1::OptionState::setFormat(join::OutputFormat format) {
+    const auto* entry = std::find(std::begin(kFormatEntries), std::end(kFormatEntries), format);
+    form_.Combo1()->setCurrentIndex(int(entry - std::begin(kFormatEntries)));
+}
+options::LayoutChoice Form1::OptionState::layout() const {
+    return form_.layout_;
+}
+void Form1::OptionState::setLayout(const options::LayoutChoice& layout) {
+    if (form_.layout_ == layout) {
+        return;
+    }
+    form_.layout_ = layout;
+    form_.panel_->LayoutChanged();
+}
+
 void Form1::SetSettingsStore(settings::SettingsStore& store) {
     store_ = &store;
     panel_ = std::make_unique<options::OptionsPanel>(*optionState_, store, dialogs_, *errors_);
@@ -147,10 +179,20 @@ void Form1::ConnectOptionHandlers() {
     connect(Check(kDitherCheck), &QCheckBox::toggled, this, [this] { panel_->DitherChanged(); });
     connect(Check(kInterlaceCheck), &QCheckBox::toggled, this,
             [this] { panel_->InterlaceChanged(); });
+    connect(Check(kKeepAnimationsCheck), &QCheckBox::toggled, this,
+            [this] { panel_->KeepAnimationsChanged(); });
+    connect(combo1_, &QComboBox::currentIndexChanged, this, [this] {
+        UpdateFormatControls();
+        panel_->FormatChanged();
+    });
     connect(slider2_, &QSlider::valueChanged, this, [this] { panel_->PercentChanged(); });
     connect(text1_, &QLineEdit::textChanged, this, [this] { panel_->OutputFolderChanged(); });
 
     connect(pushButtons_[7], &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(pushButtons_[12], &QPushButton::clicked, this, &Form1::PushButton12_Click);
+    runLayoutDialog_ = [this](options::LayoutDialogModel& model) {
+        return RunLayoutDialog(this, dialogs_, model);
+    };
     connect(pushButtons_[8], &QPushButton::clicked, this, [this] { panel_->PushButton8_Click(); });
     connect(pushButtons_[9], &QPushButton::clicked, this, [this] { panel_->PushButton9_Click(); });
     connect(pushButtons_[10], &QPushButton::clicked, this,
@@ -161,6 +203,27 @@ void Form1::ConnectOptionHandlers() {
 
 options::OptionControls& Form1::Options() const {
     return *optionState_;
+}
+
+void Form1::UpdateFormatControls() {
+    const bool gif = optionState_->format() == join::OutputFormat::Gif;
+    for (int k = 0; k < kColorButtonCount; ++k) {
+        Option(kFirstColorButton + k)->setEnabled(gif);
+    }
+    Check(kDitherCheck)->setEnabled(gif);
+    Check(kInterlaceCheck)->setEnabled(gif);
+}
+
+void Form1::PushButton12_Click() {
+    options::LayoutDialogModel model(
+        layout_, optionState_->direction().value_or(join::Direction::Horizontal), List().Count());
+    // The schematic shows the list's first pictures at the size the join will give them.
+    const bool reduced = optionState_->size() == options::PictureSize::Reduced;
+    model.setKnownSizes(ListPictureSizes(List(), options::LayoutDialogModel::kMaxSchematicPictures,
+                                         reduced, optionState_->percent()));
+    if (runLayoutDialog_(model) && model.canConfirm()) {
+        optionState_->setLayout(model.choice());
+    }
 }
 
 void Form1::PushButton7_Click() {

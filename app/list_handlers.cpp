@@ -128,7 +128,18 @@ bool ListHandlers::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             drop->acceptProposedAction();
-            filelist::DropPaths(form_.List(), paths, form_.Errors());
+            const QList<filelist::LeftOutFile> leftOut =
+                filelist::DropPaths(form_.List(), paths, form_.Errors());
+            if (!leftOut.isEmpty()) {
+                // Once the drop has ended: a modal box inside the drop would hold the file
+                // manager's drag until it is dismissed.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, text = filelist::LeftOutMessage(leftOut)] {
+                        form_.Dialogs().messageBox(text, platform::kOkOnly);
+                    },
+                    Qt::QueuedConnection);
+            }
             return true;
         }
         case QEvent::MouseButtonPress:

@@ -80,13 +80,13 @@ Form1::~Form1() {
 }
 
 QPushButton* Form1::PushButton(int n) const {
-    return n >= 1 && n <= 11 ? pushButtons_[n] : nullptr;
+    return n >= 1 && n <= 12 ? pushButtons_[n] : nullptr;
 }
 QRadioButton* Form1::Option(int n) const {
     return n >= 1 && n <= 27 ? options_[n] : nullptr;
 }
 QCheckBox* Form1::Check(int n) const {
-    return n >= 1 && n <= 2 ? checks_[n] : nullptr;
+    return n >= 1 && n <= 3 ? checks_[n] : nullptr;
 }
 QGroupBox* Form1::Frame(int n) const {
     return n >= 1 && n <= 5 ? frames_[n] : nullptr;

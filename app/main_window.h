@@ -1,6 +1,6 @@
 #pragma once
 // Form1: the program's one window. It owns every control (named as in the rest of the program:
-// PushButton1..11, Option1/2/6/7/21..27, Check1/2, Frame1..5, Text1, Slider2, ListView1,
+// PushButton1..12, Option1/2/6/7/21..27, Check1..3, Frame1..5, Text1, Slider2, Combo1, ListView1,
 // ProgressBar1), the window pointer, the state of a running job or folder add, and the handlers of
 // the list commands, "Add GIF File(s)" and "Start Joining".
 //
@@ -15,17 +15,20 @@
 
 #include <QCursor>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "filelist/list_control.h"
 #include "filelist/window_pointer.h"
+#include "options/layout_choice.h"
 #include "options/start_joining.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
 #include "settings/settings_store.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -38,8 +41,9 @@ class QSlider;
 class QTreeWidget;
 
 namespace options {
+class LayoutDialogModel;
 class OptionsPanel;
-}
+}  // namespace options
 
 namespace app {
 
@@ -107,6 +111,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     QSlider* Slider2() const { return slider2_; }
     // The reduction percentage beside "Reduced-size:", following Slider2.
     QLabel* Label1() const { return label1_; }
+    // The output format beside the colour counts, and its caption.
+    QComboBox* Combo1() const { return combo1_; }
+    QLabel* Label2() const { return label2_; }
     QTreeWidget* ListView1() const { return listView1_; }
     QProgressBar* ProgressBar1() const { return progressBar1_; }
 
@@ -133,6 +140,11 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // The job that Start Joining runs (join::JoinImages unless replaced).
     void SetJoinFunction(options::JoinFunction join) { join_ = std::move(join); }
 
+    // Shows the "Layout..." dialog over the model; true when the user confirmed it. The window's
+    // dialog unless replaced (tests answer as the user would).
+    using LayoutDialogRunner = std::function<bool(options::LayoutDialogModel&)>;
+    void SetLayoutDialogRunner(LayoutDialogRunner run) { runLayoutDialog_ = std::move(run); }
+
     // Handlers of this window's own commands.
     void PushButton1_Click();
     void PushButton2_Click();
@@ -143,6 +155,8 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     void ListView1_KeyDown(int key);
     // "Load Sample/Example Files".
     void PushButton7_Click();
+    // "Layout...": the arrangement dialog; a confirmed choice becomes the window's.
+    void PushButton12_Click();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -175,6 +189,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Shows the slider's value as a percentage beside "Reduced-size:" and in the slider's tool
     // tip, live while the slider is dragged.
     void ShowPercentage(int value);
+    // The colour counts, dithering and interlacing apply to a GIF only: greyed while PNG is
+    // chosen.
+    void UpdateFormatControls();
 
     platform::Dialogs& dialogs_;
     std::unique_ptr<platform::ErrorSink> errors_;
@@ -185,13 +202,15 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     QWidget* client_ = nullptr;
     QScrollArea* scrollArea_ = nullptr;
     bool followsScreen_ = false;  // FitToScreen runs when the window changes screen
-    QPushButton* pushButtons_[12] = {};
+    QPushButton* pushButtons_[13] = {};
     QRadioButton* options_[28] = {};
-    QCheckBox* checks_[3] = {};
+    QCheckBox* checks_[4] = {};
     QGroupBox* frames_[6] = {};
     QLineEdit* text1_ = nullptr;
     QSlider* slider2_ = nullptr;
     QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QComboBox* combo1_ = nullptr;
     QTreeWidget* listView1_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
 
@@ -202,6 +221,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     bool addingFolder_ = false;
     bool cancelRequested_ = false;
     bool closeAfterJob_ = false;
+    // The arrangement chosen in "Layout...", held here as the controls hold the other options.
+    options::LayoutChoice layout_;
+    LayoutDialogRunner runLayoutDialog_;
 
     std::unique_ptr<settings::SettingsStore> memoryStore_;
     settings::SettingsStore* store_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "app/option_buttons.h"
 #include "app/picture_button.h"
 #include "app/window_fit.h"
+#include "options/stored_choices.h"
 
 namespace app {
 
@@ -154,6 +156,9 @@ void Form1::CreateControls() {
            255);
     option(2, QStringLiteral("Up and down (vertical)"), frame2, direction, 240, 705, 2295, 255);
     options_[1]->setChecked(true);
+    // The arrangement, beside the direction it belongs with, in the frame's free right half. The
+    // place below it, 4080, 690, 3480, 375, is kept for a second button of the same size.
+    button(12, QStringLiteral("Layout..."), frame2, 4080, 255, 3480, 375);
 
     QGroupBox* frame1 = frame(1, QStringLiteral("Join Images As.."), 8040, 0, 7800, 1635);
     auto* size = new QButtonGroup(this);
@@ -180,6 +185,8 @@ void Form1::CreateControls() {
     button(10, QStringLiteral("?"), frame4, 2040, 300, 480, 255);
     check(2, QStringLiteral("Apply Interlacing"), frame4, 240, 650, 1730, 255);
     button(11, QStringLiteral("?"), frame4, 2040, 650, 480, 255);
+    // Right of the "?" buttons, so that no control moves.
+    check(3, QStringLiteral("Keep animations"), frame4, 2760, 300, 2400, 255);
 
     QGroupBox* frame5 = frame(5, QStringLiteral("Colors"), 8040, 2820, 7800, 675);
     auto* colors = new QButtonGroup(this);
@@ -190,6 +197,19 @@ void Form1::CreateControls() {
                240 + kColorStep * k, 300, kColorStep, 255);
     }
     options_[21]->setChecked(true);
+    // The output format, right of the colour counts it governs.
+    label2_ = new QLabel(QStringLiteral("Save as:"), frame5);
+    place(label2_, "Label2", 5400, 300, 1020, 255);
+    label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    combo1_ = new QComboBox(frame5);
+    place(combo1_, "Combo1", 6480, 255, 1080, 345);
+    for (join::OutputFormat format : kFormatEntries) {
+        combo1_->addItem(options::FormatText(format));
+    }
+    combo1_->setToolTip(
+        QStringLiteral("GIF: the colour count, dithering and interlacing apply. PNG: every colour "
+                       "is kept."));
+    label2_->setBuddy(combo1_);
 
     QGroupBox* frame3 =
         frame(3, QStringLiteral("Save Results To This Folder"), 8040, 3540, 7800, 810);
@@ -262,13 +282,15 @@ void Form1::ShowPercentage(int value) {
 void Form1::SetTabOrder() {
     // The tab order of the controls that take the focus; the list comes first and so has the
     // focus when the window opens.
+    // A control added later follows its frame's own controls.
     const QList<QWidget*> order = {
-        listView1_,       options_[2],     options_[1],     pushButtons_[3], pushButtons_[5],
-        options_[6],      options_[7],     slider2_,        progressBar1_,   pushButtons_[1],
-        pushButtons_[4],  pushButtons_[2], pushButtons_[6], pushButtons_[7], pushButtons_[8],
-        text1_,           pushButtons_[9], checks_[1],      checks_[2],      pushButtons_[10],
-        pushButtons_[11], options_[21],    options_[22],    options_[23],    options_[24],
-        options_[25],     options_[26],    options_[27],
+        listView1_,       options_[2],      options_[1],     pushButtons_[12], pushButtons_[3],
+        pushButtons_[5],  options_[6],      options_[7],     slider2_,         progressBar1_,
+        pushButtons_[1],  pushButtons_[4],  pushButtons_[2], pushButtons_[6],  pushButtons_[7],
+        pushButtons_[8],  text1_,           pushButtons_[9], checks_[1],       checks_[2],
+        pushButtons_[10], pushButtons_[11], checks_[3],      options_[21],     options_[22],
+        options_[23],     options_[24],     options_[25],    options_[26],     options_[27],
+        combo1_,
     };
     for (int k = 0; k + 1 < order.size(); ++k) {
         QWidget::setTabOrder(order[k], order[k + 1]);

@@ -30,5 +30,10 @@ inline constexpr int kColorButtonCount = int(std::size(converter::kColourCounts)
 
 inline constexpr int kDitherCheck = 1;
 inline constexpr int kInterlaceCheck = 2;
+inline constexpr int kKeepAnimationsCheck = 3;
+
+// Combo1's entries, in order.
+inline constexpr join::OutputFormat kFormatEntries[] = {join::OutputFormat::Gif,
+                                                        join::OutputFormat::Png};
 
 }  // namespace app

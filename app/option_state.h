@@ -25,6 +25,12 @@ class Form1::OptionState : public options::OptionControls {
     void setInterlace(bool interlace) override;
     QString outputFolder() const override;
     void setOutputFolder(const QString& folder) override;
+    bool keepAnimations() const override;
+    void setKeepAnimations(bool keep) override;
+    join::OutputFormat format() const override;
+    void setFormat(join::OutputFormat format) override;
+    options::LayoutChoice layout() const override;
+    void setLayout(const options::LayoutChoice& layout) override;
 
   private:
     Form1& form_;

@@ -6,6 +6,7 @@
 
 #include "app/sample_files.h"
 #include "options/option_keys.h"
+#include "options/stored_choices.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
@@ -51,7 +52,7 @@ bool RestoredCheck(settings::SettingsStore& store, const settings::Key& key) {
     return value == 1;
 }
 
-// Steps 132 to 160: every option control from its key, in the order of the key table.
+// Steps 132 to 166: every option control from its key, in the order of the key table.
 void RestoreOptions(platform::ErrorReport& report, options::OptionControls& controls,
                     settings::SettingsStore& store, const std::function<QString()>& desktopFolder) {
     int step = 132;
@@ -90,6 +91,10 @@ void RestoreOptions(platform::ErrorReport& report, options::OptionControls& cont
             [&](std::optional<int> c) { controls.setColors(c); });
         step += 2;
     }
+    // The options added later fall back to their defaults on a bad stored value, without a report.
+    report.step(162, [&] { controls.setKeepAnimations(options::ReadKeepAnimations(store)); });
+    report.step(164, [&] { controls.setFormat(options::ReadFormat(store)); });
+    report.step(166, [&] { controls.setLayout(options::ReadLayoutChoice(store)); });
 }
 
 }  // namespace

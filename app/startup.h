@@ -75,7 +75,7 @@ QString BuiltInHomePage();
 // A uniform fraction in [0, 1) from the system's random generator.
 double RandomFraction();
 
-// Runs the start-up steps 100 to 160 in order under the load handler's error report ("in
+// Runs the start-up steps 100 to 166 in order under the load handler's error report ("in
 // Corvex2021/08/31.Form1.Form_Load "); a failing step is reported and the next one runs.
 void RunStartupSequence(StartupWindow& window, const StartupContext& context);
 

@@ -39,7 +39,7 @@ void AddFilesByDialog(ListControl& list, platform::Dialogs& dialogs, platform::E
     report.step(100, [&] {
         paths = dialogs
                     .openFiles({QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-                                QStringLiteral("GIF Files (*.gif)")})
+                                kAddFilesFilter})
                     .paths;
     });
     if (paths.isEmpty()) {

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "filelist/add_folder.h"
+#include "filelist/picture_check.h"
 #include "platform/file_attributes.h"
 #include "platform/platform.h"
 
@@ -34,8 +35,9 @@ QStringList DroppedPaths(const QMimeData& data) {
     return paths;
 }
 
-void DropPaths(ListControl& list, const QStringList& paths, platform::ErrorSink& errors,
-               const FolderAccess& access) {
+QList<LeftOutFile> DropPaths(ListControl& list, const QStringList& paths,
+                             platform::ErrorSink& errors, const FolderAccess& access) {
+    QList<LeftOutFile> leftOut;
     for (const QString& path : paths) {
         bool isFolder = false;
         try {
@@ -44,7 +46,11 @@ void DropPaths(ListControl& list, const QStringList& paths, platform::ErrorSink&
             continue;  // gone, or not examinable: nothing to add
         }
         if (!isFolder) {
-            list.Append(path);
+            if (const std::optional<QString> reason = NotAPictureReason(path)) {
+                leftOut.append({path, *reason});
+            } else {
+                list.Append(path);
+            }
             continue;
         }
         FolderList folderList;
@@ -54,6 +60,17 @@ void DropPaths(ListControl& list, const QStringList& paths, platform::ErrorSink&
         platform::ErrorReport report(silent, QString());
         AppendFolderFiles(list, folderList, QStringLiteral("*.*"), report, 100);
     }
+    return leftOut;
+}
+
+QString LeftOutMessage(const QList<LeftOutFile>& leftOut) {
+    QString text = leftOut.size() == 1
+                       ? QStringLiteral("1 dropped file was left out:")
+                       : QStringLiteral("%1 dropped files were left out:").arg(leftOut.size());
+    for (const LeftOutFile& file : leftOut) {
+        text += QStringLiteral("\r\n") + file.path + QStringLiteral(": ") + file.reason;
+    }
+    return text;
 }
 
 }  // namespace filelist

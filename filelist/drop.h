@@ -1,6 +1,7 @@
 #pragma once
-// Dropping files and folders from the desktop's file manager onto the list: files are appended as
-// they are, folders are replaced by every file of their tree, breadth-first.
+// Dropping files and folders from the desktop's file manager onto the list: a file is appended as
+// it is when its first bytes show a picture of a supported kind, and left out otherwise; folders
+// are replaced by every file of their tree, breadth-first.
 
 #include <QStringList>
 
@@ -16,11 +17,22 @@ namespace filelist {
 // which case the list refuses the drop.
 QStringList DroppedPaths(const QMimeData& data);
 
+// A dropped file that was left out, and why.
+struct LeftOutFile {
+    QString path;
+    QString reason;
+};
+
 // Appends the dropped `paths` in order. A folder is listed with GetSubDirectories2016 (whose
 // reports go to `errors`) and replaced by its files matching "*.*", without names beginning with
-// "~" and files whose attribute value is exactly 34; a file is appended unchanged. A path that has
-// vanished or cannot be examined is skipped.
-void DropPaths(ListControl& list, const QStringList& paths, platform::ErrorSink& errors,
-               const FolderAccess& access = FolderAccess());
+// "~" and files whose attribute value is exactly 34; a file is appended unchanged when it holds a
+// supported picture (NotAPictureReason), else left out. A path that has vanished or cannot be
+// examined is skipped. Returns the files left out, in drop order.
+QList<LeftOutFile> DropPaths(ListControl& list, const QStringList& paths,
+                             platform::ErrorSink& errors,
+                             const FolderAccess& access = FolderAccess());
+
+// The one message that names every file a drop left out, each with its reason.
+QString LeftOutMessage(const QList<LeftOutFile>& leftOut);
 
 }  // namespace filelist

@@ -37,6 +37,11 @@ void ClearList(ListControl& list, bool busy, platform::ErrorSink& errors);
 // Longest text the open dialog's result may have: the folder and the names, separated by NUL.
 inline constexpr int kOpenDialogBufferLength = 30000;
 
+// The file dialog's filters: GIF files first, then every kind the join reads.
+inline const QString kAddFilesFilter = QStringLiteral(
+    "GIF Files (*.gif);;"
+    "All Supported Pictures (*.gif *.png *.jpg *.jpeg *.bmp *.webp *.tif *.tiff)");
+
 // "Add GIF File(s)" (PushButton1): opens the multi-selection file dialog and appends the chosen
 // files in the order returned. One file is appended as returned; several are appended as
 // NormalizePath(folder + separator + name). A selection whose text would not fit the dialog's

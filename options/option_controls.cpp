@@ -15,6 +15,9 @@ std::optional<join::JoinOptions> CurrentJoinOptions(const OptionControls& contro
     options.dither = controls.dither();
     options.interlace = controls.interlace();
     options.outputFolder = controls.outputFolder();
+    options.keepAnimations = controls.keepAnimations();
+    options.format = controls.format();
+    ApplyLayoutChoice(controls.layout(), options);
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "join/join_options.h"
+#include "options/layout_choice.h"
 
 namespace options {
 
@@ -44,6 +45,18 @@ class OptionControls {
     // The output folder text, as typed or picked.
     virtual QString outputFolder() const = 0;
     virtual void setOutputFolder(const QString& folder) = 0;
+
+    // "Keep animations".
+    virtual bool keepAnimations() const = 0;
+    virtual void setKeepAnimations(bool keep) = 0;
+
+    // The output format beside the colour counts.
+    virtual join::OutputFormat format() const = 0;
+    virtual void setFormat(join::OutputFormat format) = 0;
+
+    // The arrangement chosen in the "Layout..." dialog.
+    virtual LayoutChoice layout() const = 0;
+    virtual void setLayout(const LayoutChoice& layout) = 0;
 };
 
 // The options a job started now would use; none when no direction is chosen, so that no job can

@@ -2,6 +2,7 @@
 
 #include "filelist/folder_services.h"
 #include "options/option_keys.h"
+#include "options/stored_choices.h"
 #include "platform/platform.h"
 #include "settings/setting_keys.h"
 
@@ -68,6 +69,18 @@ void OptionsPanel::PercentChanged() {
 
 void OptionsPanel::OutputFolderChanged() {
     settings::WriteKey(store_, settings::kOutputFolderKey, controls_.outputFolder());
+}
+
+void OptionsPanel::KeepAnimationsChanged() {
+    WriteKeepAnimations(store_, controls_.keepAnimations());
+}
+
+void OptionsPanel::FormatChanged() {
+    WriteFormat(store_, controls_.format());
+}
+
+void OptionsPanel::LayoutChanged() {
+    WriteLayoutChoice(store_, controls_.layout());
 }
 
 void OptionsPanel::PushButton8_Click() {

@@ -46,6 +46,12 @@ class OptionsPanel {
     void PercentChanged();
     // The output folder text changed in any way: writes the whole text.
     void OutputFolderChanged();
+    // "Keep animations" was ticked or cleared: writes its key as "1" or "0".
+    void KeepAnimationsChanged();
+    // The output format changed: writes "GIF" or "PNG".
+    void FormatChanged();
+    // The arrangement changed: writes every key of it.
+    void LayoutChanged();
 
     // "Help": the contact message, OK button, the application title.
     void PushButton8_Click();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -50,6 +51,10 @@ class Dialogs {
     // Shows the folder picker, preselecting `startFolder` when it is not empty. Returns the chosen
     // folder without a trailing separator (the root keeps its own), or "" on cancel.
     virtual QString browseForFolder(const QString& title, const QString& startFolder) = 0;
+
+    // Shows the colour picker at `initial`, a colour as 0xffrrggbb (Qt's QRgb). Returns the chosen
+    // colour in the same form, opaque, or none when the user cancelled.
+    virtual std::optional<quint32> chooseColor(quint32 initial, const QString& title) = 0;
 
     // Asks the desktop to open a web address or a folder (in double quotes or not). Returns false
     // when the desktop could not even be asked. `failed`, when given, is called with the reason

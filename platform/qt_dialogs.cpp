@@ -1,5 +1,6 @@
 #include "platform/qt_dialogs.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -53,6 +54,14 @@ OpenFilesResult QtDialogs::openFiles(const OpenFilesRequest& request) {
     OpenFilesResult result;
     result.paths = QFileDialog::getOpenFileNames(owner_, request.title, QString(), request.filter);
     return result;
+}
+
+std::optional<quint32> QtDialogs::chooseColor(quint32 initial, const QString& title) {
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(initial), owner_, title);
+    if (!chosen.isValid()) {
+        return std::nullopt;
+    }
+    return chosen.rgb();
 }
 
 QString QtDialogs::browseForFolder(const QString& title, const QString& startFolder) {

@@ -27,6 +27,7 @@ class QtDialogs : public Dialogs {
                      const QString& title = {}) override;
     OpenFilesResult openFiles(const OpenFilesRequest& request) override;
     QString browseForFolder(const QString& title, const QString& startFolder) override;
+    std::optional<quint32> chooseColor(quint32 initial, const QString& title) override;
     bool shellOpen(const QString& target, std::function<void(const QString&)> failed = {}) override;
 
   private:

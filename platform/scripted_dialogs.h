@@ -64,6 +64,18 @@ class ScriptedDialogs : public Dialogs {
         return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
 
+    // Queued colour answers; an empty queue cancels. Each request records its initial colour.
+    QQueue<quint32> colorAnswers;
+    QList<quint32> colorRequests;
+
+    std::optional<quint32> chooseColor(quint32 initial, const QString&) override {
+        colorRequests.append(initial);
+        if (colorAnswers.isEmpty()) {
+            return std::nullopt;
+        }
+        return colorAnswers.dequeue();
+    }
+
     // Each queued reason makes one request fail at once with that reason.
     QQueue<QString> openFailures;
 

@@ -40,6 +40,20 @@ inline const Key kOutputFolderKey{QStringLiteral("Text1"), QString()};
 inline const Key kDitherKey{QStringLiteral("Check1"), QStringLiteral("0")};
 inline const Key kInterlaceKey{QStringLiteral("Check2"), QStringLiteral("0")};
 
+// "Keep animations": "0" or "1".
+inline const Key kKeepAnimationsKey{QStringLiteral("Check3"), QStringLiteral("0")};
+// The output format beside the colour counts: "GIF" or "PNG".
+inline const Key kFormatKey{QStringLiteral("Combo1"), QStringLiteral("GIF")};
+// The arrangement of the "Layout..." dialog. Alignment: "start", "center" or "end"; gap, margin
+// and pictures per line: decimal integers; background: "window", "color" or "transparent", with
+// the colour as "#rrggbb" (kept when another background is chosen).
+inline const Key kAlignmentKey{QStringLiteral("Alignment"), QStringLiteral("start")};
+inline const Key kGapKey{QStringLiteral("Gap"), QStringLiteral("0")};
+inline const Key kMarginKey{QStringLiteral("Margin"), QStringLiteral("0")};
+inline const Key kPerLineKey{QStringLiteral("PerLine"), QStringLiteral("0")};
+inline const Key kBackgroundKey{QStringLiteral("Background"), QStringLiteral("window")};
+inline const Key kBackgroundColorKey{QStringLiteral("BackgroundColor"), QStringLiteral("#f0f0f0")};
+
 // The folder last chosen with the output folder's "...", exactly as the picker returned it.
 inline const Key kOutputPickerFolderKey{QStringLiteral("LastFolderDot"), QString()};
 // The folder last chosen for "Add All GIF File(s) In Folder", and the extension last entered.

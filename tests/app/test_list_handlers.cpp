@@ -87,16 +87,36 @@ class ListHandlersTest : public testing::Test {
 
 TEST_F(ListHandlersTest, DroppedFilesAndFoldersAreAppendedInOrder) {
     QDir(temp.path()).mkpath("folder/sub");
-    for (const char* name : {"folder/sub/b.gif", "folder/~scratch.gif", "loose.txt"}) {
-        QFile file(temp.path() + "/" + name);
+    const struct {
+        const char* name;
+        QByteArray content;
+    } files[] = {
+        {"folder/sub/b.gif", "GIF89a"}, {"folder/~scratch.gif", "GIF89a"},
+        {"loose.txt", "words"},         {"photo.jpg", "\x89PNG\r\n\x1a\n"},
+        {"fake.gif", "not a picture"},
+    };
+    for (const auto& f : files) {
+        QFile file(temp.path() + "/" + f.name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.content);
     }
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(temp.path() + "/folder"),
-                  QUrl::fromLocalFile(temp.path() + "/loose.txt")});
+                  QUrl::fromLocalFile(temp.path() + "/loose.txt"),
+                  QUrl::fromLocalFile(temp.path() + "/photo.jpg"),
+                  QUrl::fromLocalFile(temp.path() + "/fake.gif")});
     EXPECT_TRUE(dragAndDrop(data));
     EXPECT_EQ(entries(),
-              QStringList({temp.path() + "/folder/sub/b.gif", temp.path() + "/loose.txt"}));
+              QStringList({temp.path() + "/folder/sub/b.gif", temp.path() + "/photo.jpg"}));
+    // The files left out are named in one message, once the drop has ended.
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith("2 dropped files were left out:")) << text.toStdString();
+    EXPECT_TRUE(text.contains(temp.path() + "/loose.txt: not a")) << text.toStdString();
+    EXPECT_TRUE(text.contains(temp.path() + "/fake.gif: not a")) << text.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST_F(ListHandlersTest, DragWithoutFilesIsRefused) {

@@ -63,6 +63,9 @@ const struct {
     {"Frame3", "Save Results To This Folder", "Client"},
     {"PushButton9", "...", "Frame3"},
     {"PushButton2", "Start Joining", "Client"},
+    {"PushButton12", "Layout...", "Frame2"},
+    {"Check3", "Keep animations", "Frame4"},
+    {"Label2", "Save as:", "Frame5"},
 };
 
 QString captionOf(QWidget* w) {
@@ -71,6 +74,9 @@ QString captionOf(QWidget* w) {
     }
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
         return g->title();
+    }
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        return l->text();
     }
     return QString();
 }
@@ -89,7 +95,7 @@ TEST_F(Form1Test, EveryControlShowsItsCaptionInItsFrame) {
         EXPECT_EQ(captionOf(w), QString::fromLatin1(c.caption));
         EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.holder));
     }
-    EXPECT_EQ(form.findChildren<QPushButton*>().size(), 11);
+    EXPECT_EQ(form.findChildren<QPushButton*>().size(), 12);
     EXPECT_EQ(form.findChildren<QRadioButton*>().size(), 11);
     EXPECT_EQ(form.findChildren<QGroupBox*>().size(), 5);
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -80,7 +82,8 @@ QStyleOptionButton ButtonOption(QAbstractButton* button) {
 // The room of every caption of the window. A push button's caption lies in its contents; a
 // picture button's caption lies below its picture, word-wrapped; an option button's or check
 // box's caption lies right of its indicator; a frame's title lies in the frame's top edge; the
-// percentage label and the progress bar show their widest text (100 %, the resting caption).
+// percentage label and the progress bar show their widest text (100 %, the resting caption); a
+// drop-down list shows its widest entry beside its arrow.
 QList<CaptionRoom> CaptionRooms(app::Form1& form) {
     QList<CaptionRoom> rooms;
     for (QWidget* w : Controls(form)) {
@@ -125,9 +128,22 @@ QList<CaptionRoom> CaptionRooms(app::Form1& form) {
             // The title must lie within the frame, beginning where the style puts it.
             r.room = QRect(label.topLeft(), frame->rect().bottomRight());
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
-            r.caption = QStringLiteral("100%");
+            r.caption = label == form.Label1() ? QStringLiteral("100%") : label->text();
             r.needed = InkSize(metrics, r.caption);
             r.room = label->contentsRect();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            // The widest entry within the edit field beside the arrow.
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            for (int k = 0; k < combo->count(); ++k) {
+                const QSize size = InkSize(metrics, combo->itemText(k));
+                if (size.width() > r.needed.width()) {
+                    r.caption = combo->itemText(k);
+                    r.needed = size;
+                }
+            }
+            r.room = style->subControlRect(QStyle::CC_ComboBox, &option,
+                                           QStyle::SC_ComboBoxEditField, w);
         } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
             r.caption = bar->text();
             r.needed = InkSize(metrics, r.caption);
@@ -160,11 +176,13 @@ TEST_F(LAYOUT_SUITE, EveryCaptionFitsItsControl) {
             << r.name.toStdString() << " \"" << r.caption.toStdString() << "\"";
     }
     // Every kind of captioned control was measured.
-    for (const char* name : {"PushButton4", "PushButton3", "Option1", "Option21", "Check2",
-                             "Frame3", "Label1", "ProgressBar1"}) {
+    for (const char* name :
+         {"PushButton4", "PushButton3", "Option1", "Option21", "Check2", "Frame3", "Label1",
+          "ProgressBar1", "PushButton12", "Check3", "Label2", "Combo1"}) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     }
-    EXPECT_EQ(rooms.size(), 11 + 11 + 2 + 5 + 1 + 1);
+    // Push buttons, option buttons, check boxes, frames, labels, the bar and the drop-down list.
+    EXPECT_EQ(rooms.size(), 12 + 11 + 3 + 5 + 2 + 1 + 1);
 }
 
 TEST_F(LAYOUT_SUITE, NoTwoControlsOverlapAndEachLiesWithinWhatHoldsIt) {

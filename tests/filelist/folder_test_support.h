@@ -29,10 +29,11 @@ class Tree {
     QString path(const QString& relative) const { return root_ + QLatin1Char('/') + relative; }
 
     void folder(const QString& relative) const { QDir().mkpath(path(relative)); }
-    void file(const QString& relative) const {
+    void file(const QString& relative, const QByteArray& content = QByteArray()) const {
         QFile f(path(relative));
         QDir().mkpath(QFileInfo(f).absolutePath());
         f.open(QIODevice::WriteOnly);
+        f.write(content);
     }
     void link(const QString& relative, const QString& target) const {
         std::filesystem::create_symlink(QFile::encodeName(target).toStdString(),

@@ -38,7 +38,10 @@ TEST_P(AddByDialogTest, AppendsInTheDialogsOrder) {
     ASSERT_EQ(dialogs.openFilesRequests.size(), 1);
     EXPECT_EQ(dialogs.openFilesRequests[0].title,
               QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
-    EXPECT_EQ(dialogs.openFilesRequests[0].filter, QStringLiteral("GIF Files (*.gif)"));
+    // GIF files first, then every kind the join reads.
+    EXPECT_EQ(dialogs.openFilesRequests[0].filter,
+              QStringLiteral("GIF Files (*.gif);;All Supported Pictures (*.gif *.png *.jpg *.jpeg "
+                             "*.bmp *.webp *.tif *.tiff)"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(errors.reports.isEmpty());
 }

@@ -12,7 +12,18 @@
 
 namespace testing_support {
 
-enum class Control { Direction, Size, Percent, Colors, Dither, Interlace, OutputFolder };
+enum class Control {
+    Direction,
+    Size,
+    Percent,
+    Colors,
+    Dither,
+    Interlace,
+    OutputFolder,
+    KeepAnimations,
+    Format,
+    Layout
+};
 
 class FakeControls : public options::OptionControls {
   public:
@@ -37,6 +48,17 @@ class FakeControls : public options::OptionControls {
     QString outputFolder() const override { return outputFolder_; }
     void setOutputFolder(const QString& folder) override {
         Assign(outputFolder_, folder, Control::OutputFolder);
+    }
+
+    bool keepAnimations() const override { return keepAnimations_; }
+    void setKeepAnimations(bool keep) override {
+        Assign(keepAnimations_, keep, Control::KeepAnimations);
+    }
+    join::OutputFormat format() const override { return format_; }
+    void setFormat(join::OutputFormat format) override { Assign(format_, format, Control::Format); }
+    options::LayoutChoice layout() const override { return layout_; }
+    void setLayout(const options::LayoutChoice& layout) override {
+        Assign(layout_, layout, Control::Layout);
     }
 
     std::function<void(Control)> changed;
@@ -73,6 +95,9 @@ class FakeControls : public options::OptionControls {
     bool dither_ = false;
     bool interlace_ = false;
     QString outputFolder_;
+    bool keepAnimations_ = false;
+    join::OutputFormat format_ = join::OutputFormat::Gif;
+    options::LayoutChoice layout_;
 };
 
 // Routes each control's change to its handler on `panel`, as the window does.
@@ -93,6 +118,12 @@ inline void ConnectHandlers(FakeControls& controls, options::OptionsPanel& panel
                 return panel.InterlaceChanged();
             case Control::OutputFolder:
                 return panel.OutputFolderChanged();
+            case Control::KeepAnimations:
+                return panel.KeepAnimationsChanged();
+            case Control::Format:
+                return panel.FormatChanged();
+            case Control::Layout:
+                return panel.LayoutChanged();
         }
     };
 }

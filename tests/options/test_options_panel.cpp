@@ -66,6 +66,35 @@ TEST_F(OptionsPanelTest, EachHandlerWritesItsKeysInOrder) {
              c.setOutputFolder("");
          },
          {{"Text1", "/t"}, {"Text1", "/"}, {"Text1", ""}}},
+        {"keep animations on and off",
+         [](auto& c) {
+             c.setKeepAnimations(true);
+             c.setKeepAnimations(false);
+         },
+         {{"Check3", "1"}, {"Check3", "0"}}},
+        {"PNG, then GIF",
+         [](auto& c) {
+             c.setFormat(join::OutputFormat::Png);
+             c.setFormat(join::OutputFormat::Gif);
+         },
+         {{"Combo1", "PNG"}, {"Combo1", "GIF"}}},
+        {"arrangement",
+         [](auto& c) {
+             options::LayoutChoice layout;
+             layout.alignment = join::Alignment::Center;
+             layout.gap = 4;
+             layout.margin = 12;
+             layout.perLine = 3;
+             layout.background = options::BackgroundKind::Transparent;
+             layout.color = qRgb(0x12, 0xab, 0xef);
+             c.setLayout(layout);
+         },
+         {{"Alignment", "center"},
+          {"Gap", "4"},
+          {"Margin", "12"},
+          {"PerLine", "3"},
+          {"Background", "transparent"},
+          {"BackgroundColor", "#12abef"}}},
     };
     for (const Case& c : cases) {
         testing_support::RecordingStore fresh;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -211,14 +212,35 @@ TEST_F(QtDialogsTest, OpenFilesShowsTitleAndFilterAndReturnsTheChosenFilesInOrde
     });
     const platform::OpenFilesResult result =
         dialogs.openFiles({QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-                           QStringLiteral("GIF Files (*.gif)")});
+                           QStringLiteral("GIF Files (*.gif);;Pictures (*.gif *.png)")});
     EXPECT_EQ(title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
-    EXPECT_EQ(filters, QStringList{"GIF Files (*.gif)"});
+    // Filters separated by ";;" are offered one by one, the first chosen.
+    EXPECT_EQ(filters, QStringList({"GIF Files (*.gif)", "Pictures (*.gif *.png)"}));
     EXPECT_EQ(mode, QFileDialog::ExistingFiles);
     EXPECT_EQ(result.paths, QStringList({dir.filePath("b.gif"), dir.filePath("a.gif")}));
 
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_TRUE(dialogs.openFiles({"t", "GIF Files (*.gif)"}).paths.isEmpty());
+}
+
+TEST_F(QtDialogsTest, ColourPickerStartsAtTheColourAndGivesTheChoiceOrNothing) {
+    QColor startedAt;
+    QString title;
+    whenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        startedAt = dialog->currentColor();
+        title = dialog->windowTitle();
+        dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        dialog->accept();
+    });
+    EXPECT_EQ(dialogs.chooseColor(qRgb(0xf0, 0xf0, 0xf0), QStringLiteral("Background Colour")),
+              qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(startedAt, QColor(0xf0, 0xf0, 0xf0));
+    EXPECT_EQ(title, QStringLiteral("Background Colour"));
+
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(dialogs.chooseColor(qRgb(1, 2, 3), QStringLiteral("t")), std::nullopt);
 }
 
 TEST_F(QtDialogsTest, FolderPickerStartsAtTheGivenFolderAndGivesNoTrailingSeparator) {
