@@ -181,7 +181,7 @@ echo "== Summary against the best peer of each cell (bench/converter/summarize.p
 python3 "$root/bench/converter/summarize.py" "$results"
 
 echo
-echo "== Where nconvert's time goes, in ms (median of 3, in-process)"
+echo "== Where nconvert's time goes, in ms of processor time (median of 3, in-process)"
 printf "%-8s %-7s %-6s %7s %9s %7s %7s %7s %6s %7s\n" corpus colours dither decode histogram \
     palette mapping encode write total
 for corpus in "${corpora[@]}"; do
