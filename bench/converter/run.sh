@@ -9,8 +9,9 @@
 # Times are the median of REPS runs (default 3) from /usr/bin/time, with the peak memory and the
 # processor time of that run. Usage: bash bench/converter/run.sh [corpus]   ("corpus" only makes
 # the corpora; WORK=/some/folder moves them from /tmp/brindlemark-bench, CORPORA=flat,smooth
-# limits the composites, DITHER=0 or DITHER=1 one dithering setting, PEER_TIMEOUT=seconds stops a
-# slow peer, default 60, SKIP_GIF2BMP=1 leaves out the GIF-to-bitmap part).
+# limits the composites, COLOURS=256,8 the colour counts, DITHER=0 or DITHER=1 one dithering setting,
+# PEER_TIMEOUT=seconds stops a slow peer, default 60, SKIP_GIF2BMP=1 leaves out the GIF-to-bitmap
+# part).
 set -euo pipefail
 # The peers as Debian installs them: a program of the same name earlier on the PATH is not measured.
 export PATH=/usr/bin:$PATH
@@ -20,6 +21,7 @@ reps=${REPS:-3}
 build=$root/build-bench
 IFS=, read -r -a corpora <<<"${CORPORA:-flat,smooth,photo}"
 IFS=, read -r -a ditherings <<<"${DITHER:-0,1}"
+IFS=, read -r -a counts <<<"${COLOURS:-256,216,128,64,32,16,8}"
 
 need=()
 command -v convert >/dev/null || need+=(imagemagick)
@@ -153,7 +155,7 @@ for corpus in "${corpora[@]}"; do
     printf "%-7s %-6s %-15s %7s %6s %9s %8s %7s %9s\n" colours dither tool "time s" "cpu s" \
         "peak MiB" "PSNR dB" SSIM bytes
     for dither in "${ditherings[@]}"; do
-        for n in 256 216 128 64 32 16 8; do
+        for n in "${counts[@]}"; do
             for tool in nconvert imagemagick graphicsmagick ffmpeg; do
                 out=$run_dir/$tool-$n-$dither.gif
                 measure result bash -c "bmp2gif $tool $n $dither '$dir/$corpus.bmp' '$out' $transparent"
