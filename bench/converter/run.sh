@@ -9,8 +9,9 @@
 # Times are the median of REPS runs (default 3) from /usr/bin/time, with the peak memory and the
 # processor time of that run. Usage: bash bench/converter/run.sh [corpus]   ("corpus" only makes
 # the corpora; WORK=/some/folder moves them from /tmp/brindlemark-bench, CORPORA=flat,smooth
-# limits the composites, PEER_TIMEOUT=seconds stops a slow peer, default 60, SKIP_GIF2BMP=1 leaves
-# out the GIF-to-bitmap part).
+# limits the composites, COLOURS=256,8 the colour counts, DITHER=0 or DITHER=1 one dithering setting,
+# PEER_TIMEOUT=seconds stops a slow peer, default 60, SKIP_GIF2BMP=1 leaves out the GIF-to-bitmap
+# part).
 set -euo pipefail
 # The peers as Debian installs them: a program of the same name earlier on the PATH is not measured.
 export PATH=/usr/bin:$PATH
@@ -19,6 +20,8 @@ work=${WORK:-/tmp/brindlemark-bench}
 reps=${REPS:-3}
 build=$root/build-bench
 IFS=, read -r -a corpora <<<"${CORPORA:-flat,smooth,photo}"
+IFS=, read -r -a ditherings <<<"${DITHER:-0,1}"
+IFS=, read -r -a counts <<<"${COLOURS:-256,216,128,64,32,16,8}"
 
 need=()
 command -v convert >/dev/null || need+=(imagemagick)
@@ -101,7 +104,7 @@ for tool in nconvert imagemagick graphicsmagick ffmpeg; do
     rm -rf "$run_dir" && cp -r "$gifs" "$run_dir"
     measure result bash -c "cd '$run_dir' && gif2bmp $tool"
     g2b[$tool]=$result
-    read -r t m <<<"$result"
+    read -r t m _ <<<"$result"
     printf "%-15s %9s %9.2f %10s\n" "$tool" "$t" "$(awk -v t="$t" 'BEGIN { print t * 5 }')" "$m"
 done
 # The fastest of three: the first run pays for cold caches, which the timed tools above did not.
@@ -151,8 +154,8 @@ for corpus in "${corpora[@]}"; do
     export run_dir
     printf "%-7s %-6s %-15s %7s %6s %9s %8s %7s %9s\n" colours dither tool "time s" "cpu s" \
         "peak MiB" "PSNR dB" SSIM bytes
-    for dither in 0 1; do
-        for n in 256 216 128 64 32 16 8; do
+    for dither in "${ditherings[@]}"; do
+        for n in "${counts[@]}"; do
             for tool in nconvert imagemagick graphicsmagick ffmpeg; do
                 out=$run_dir/$tool-$n-$dither.gif
                 measure result bash -c "bmp2gif $tool $n $dither '$dir/$corpus.bmp' '$out' $transparent"
@@ -180,7 +183,7 @@ echo "== Summary against the best peer of each cell (bench/converter/summarize.p
 python3 "$root/bench/converter/summarize.py" "$results"
 
 echo
-echo "== Where nconvert's time goes, in ms (median of 3, in-process)"
+echo "== Where nconvert's time goes, in ms of processor time (median of 3, in-process)"
 printf "%-8s %-7s %-6s %7s %9s %7s %7s %7s %6s %7s\n" corpus colours dither decode histogram \
     palette mapping encode write total
 for corpus in "${corpora[@]}"; do

@@ -1,9 +1,12 @@
 // stages picture.bmp COLOURS DITHER [RUNS]: converts a bitmap to a GIF in-process as nconvert does
-// and prints where the time goes, in milliseconds (the median of RUNS runs, default 3): reading and
-// decoding the bitmap, the colour histogram, choosing the palette, mapping the pixels (with moving
-// the entries to their means when not dithering), encoding the GIF and writing it.
+// and prints where the time goes, in milliseconds of processor time (the median of RUNS runs,
+// default 3): reading and decoding the bitmap, the colour histogram, choosing the palette, mapping
+// the pixels (with moving the entries to their means when not dithering), encoding the GIF and
+// writing it. The conversion runs on one thread, so on an idle machine that is its wall time; on a
+// busy one it leaves out the waits for a processor.
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +32,12 @@ struct VectorSink : converter::ByteSink {
     }
 };
 
+double ProcessorMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,13 +51,11 @@ int main(int argc, char** argv) {
     const std::string out = std::string(argv[1]) + ".stages.gif";
     std::vector<std::vector<double>> ms(kStageCount);
     for (int run = 0; run < runs; ++run) {
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
+        double last = ProcessorMs();
         int stage = 0;
         auto lap = [&] {
-            const auto now = Clock::now();
-            ms[static_cast<std::size_t>(stage++)].push_back(
-                std::chrono::duration<double, std::milli>(now - last).count());
+            const double now = ProcessorMs();
+            ms[static_cast<std::size_t>(stage++)].push_back(now - last);
             last = now;
         };
         converter::FileSource input(argv[1]);

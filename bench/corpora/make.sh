@@ -23,7 +23,8 @@ out=$(cd "$out" && pwd)
 # are taller than that.
 export MAGICK_CONFIGURE_PATH=$out/policy
 mkdir -p "$MAGICK_CONFIGURE_PATH"
-cat >"$MAGICK_CONFIGURE_PATH/policy.xml" <<'POLICY'
+# Written aside and renamed into place: a bench running meanwhile never reads half a policy.
+cat >"$MAGICK_CONFIGURE_PATH/policy.xml.new" <<'POLICY'
 <policymap>
   <policy domain="resource" name="width" value="1MP"/>
   <policy domain="resource" name="height" value="1MP"/>
@@ -33,6 +34,7 @@ cat >"$MAGICK_CONFIGURE_PATH/policy.xml" <<'POLICY'
   <policy domain="resource" name="disk" value="4GiB"/>
 </policymap>
 POLICY
+mv "$MAGICK_CONFIGURE_PATH/policy.xml.new" "$MAGICK_CONFIGURE_PATH/policy.xml"
 
 background=magenta
 
