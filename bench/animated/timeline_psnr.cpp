@@ -6,8 +6,9 @@
 // averaged (identical frames count as kIdentical dB).
 //
 //   timeline_psnr [--vertical] CANDIDATE.gif INPUT.gif...
-// prints "psnr <mean dB> samples <n> span <hundredths>"; transparent pixels count as background
-// on both sides.
+// prints "psnr <mean dB> samples <n> span <hundredths> first-cycle <mean dB>", the last over the
+// samples within the longest input's first cycle only; transparent pixels count as background on
+// both sides.
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     Player candidate(args.takeFirst());
     std::vector<std::unique_ptr<Player>> inputs;
     long long span = 1;
+    long long longest = 1;
     QSize size(0, 0);
     std::vector<QPoint> at;
     for (const QString& path : args) {
@@ -152,6 +154,7 @@ int main(int argc, char** argv) {
         const Player& input = *inputs.back();
         if (!input.Still()) {
             span = std::min(kMaxSpan, std::lcm(span, input.Cycle()));
+            longest = std::max(longest, input.Cycle());
         }
         at.push_back(vertical ? QPoint(0, size.height()) : QPoint(size.width(), 0));
         size = vertical ? QSize(std::max(size.width(), input.Size().width()),
@@ -169,6 +172,8 @@ int main(int argc, char** argv) {
 
     QImage reference(size, QImage::Format_ARGB32);
     double total = 0;
+    double first = 0;  // over the longest input's first cycle only
+    size_t firstSamples = 0;
     for (size_t k = 0; k < changes.size(); ++k) {
         const long long end = k + 1 < changes.size() ? changes[k + 1] : span;
         const long long middle = (changes[k] + end) / 2;
@@ -178,9 +183,15 @@ int main(int argc, char** argv) {
             painter.drawImage(at[i], inputs[i]->At(middle));
         }
         painter.end();
-        total += Psnr(reference, candidate.At(middle));
+        const double psnr = Psnr(reference, candidate.At(middle));
+        total += psnr;
+        if (middle < longest) {
+            first += psnr;
+            ++firstSamples;
+        }
     }
-    std::printf("psnr %.2f samples %zu span %lld\n", total / double(changes.size()), changes.size(),
-                span);
+    std::printf("psnr %.2f samples %zu span %lld first-cycle %.2f\n",
+                total / double(changes.size()), changes.size(), span,
+                first / double(std::max<size_t>(1, firstSamples)));
     return 0;
 }
