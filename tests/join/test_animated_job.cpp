@@ -292,6 +292,37 @@ TEST_F(AnimatedJoin, PartsShareTheTimeline) {
     }
 }
 
+// The arrangement options place every frame as they place a still picture: here rows of one
+// picture, a gap between them, a margin around, each picture centred in its cell.
+TEST_F(AnimatedJoin, FramesFollowTheArrangement) {
+    host_.entries = {Write("a.gif", SolidFrames(8, 6, 0, {10, 10}, 0)),
+                     Write("b.gif", SolidFrames(4, 4, 4, {10, 10}, 0))};
+    options_.perLine = 1;
+    options_.gap = 3;
+    options_.margin = 2;
+    options_.alignment = join::Alignment::Center;
+    Join();
+    EXPECT_EQ(sink_.messages, QStringList());
+    const QtAnimation out = Output();
+    ASSERT_EQ(out.frames.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        const QImage& frame = out.frames[k];
+        ASSERT_EQ(frame.size(), QSize(2 + 8 + 2, 2 + 6 + 3 + 4 + 2));
+        const struct {
+            int x, y;
+            QRgb colour;
+        } probes[] = {
+            {1, 1, kBackground},      {2, 2, kPalette[k]},  {9, 7, kPalette[k]},
+            {5, 9, kBackground},      {3, 11, kBackground}, {4, 11, kPalette[4 + k]},
+            {7, 14, kPalette[4 + k]}, {8, 14, kBackground}, {11, 16, kBackground},
+        };
+        for (const auto& p : probes) {
+            EXPECT_EQ(frame.pixel(p.x, p.y), p.colour)
+                << "frame " << k << " at " << p.x << "," << p.y;
+        }
+    }
+}
+
 // Frames whose colours need reducing: a gradient that moves, so every frame has colours of its
 // own and changes everywhere.
 Fixture MovingGradient(int frames) {
