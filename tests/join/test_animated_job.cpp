@@ -273,7 +273,7 @@ TEST_F(AnimatedJoin, PartsShareTheTimeline) {
     const QtAnimation second = Output("joined-2.gif");
     ASSERT_TRUE(first.ok);
     ASSERT_TRUE(second.ok);
-    // Part 1 holds a and the still b; part 2 holds c alone, and both last 30 hundredths.
+    // The first part holds a and the still b, the second c alone; both last 30 hundredths.
     EXPECT_EQ(first.delays, (std::vector<int>{100, 100, 100}));
     EXPECT_EQ(second.delays, (std::vector<int>{150, 150}));
     EXPECT_EQ(first.loopCount, -1);
