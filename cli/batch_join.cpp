@@ -89,6 +89,9 @@ int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
     if (result.written.isEmpty()) {
         return kNotWritten;
     }
+    if (!result.cycle.isEmpty()) {
+        terminal.Report(QStringLiteral("brindlemark-join: ") + result.cycle);
+    }
     if (result.placed < result.entries) {
         terminal.Report(QStringLiteral("brindlemark-join: %1 of %2 pictures are missing from %3")
                             .arg(result.entries - result.placed)

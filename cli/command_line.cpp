@@ -17,8 +17,9 @@ struct KnownOption {
     const char* valueName;
 };
 const KnownOption kOptions[] = {
-    {"vertical", nullptr},  {"reduce", "PERCENT"}, {"colors", "N"},   {"dither", nullptr},
-    {"interlace", nullptr}, {"output", "FOLDER"},  {"help", nullptr}, {"version", nullptr},
+    {"vertical", nullptr},  {"reduce", "PERCENT"},  {"colors", "N"},   {"dither", nullptr},
+    {"interlace", nullptr}, {"output", "FOLDER"},   {"help", nullptr}, {"version", nullptr},
+    {"animate", nullptr},   {"hold-last", nullptr},
 };
 
 const KnownOption* FindOption(const QString& name) {
@@ -85,7 +86,8 @@ bool ParseNumber(const QString& text, int& value) {
 QString UsageText() {
     static const QString text = QStringLiteral(
         "Usage: brindlemark-join [--vertical] [--reduce PERCENT] [--colors N] [--dither]\n"
-        "                        [--interlace] [--output FOLDER] FILE...\n"
+        "                        [--interlace] [--output FOLDER] [--animate [--hold-last]]\n"
+        "                        FILE...\n"
         "Joins the pictures FILE... side by side (or stacked with --vertical) into "
         "FOLDER/joined.gif,\n"
         "or into numbered parts when the joined picture would be too large for one GIF.\n"
@@ -96,6 +98,9 @@ QString UsageText() {
         "  --dither           dither when reducing the colours\n"
         "  --interlace        write an interlaced GIF\n"
         "  --output FOLDER    existing folder for the result (default: the current folder)\n"
+        "  --animate          keep every frame of animated pictures, all playing together\n"
+        "  --hold-last        with --animate, shorter animations stop on their last frame\n"
+        "                     instead of looping\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"
@@ -136,6 +141,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
     j.interlace = parser.isSet(QStringLiteral("interlace"));
     o.help = parser.isSet(QStringLiteral("help"));
     o.version = parser.isSet(QStringLiteral("version"));
+    j.keepAnimations = parser.isSet(QStringLiteral("animate"));
+    j.holdLast = parser.isSet(QStringLiteral("hold-last"));
     // A repeated option counts with its last value, and every value given must be sound.
     for (const QString& value : parser.values(QStringLiteral("reduce"))) {
         if (!ParseNumber(value, j.percent) || j.percent < join::kMinimumPercent ||
@@ -157,6 +164,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
     }
     o.files = parser.positionalArguments();
     if (o.help || o.version) {
+        return parsed;
+    }
+    if (j.holdLast && !j.keepAnimations) {
+        parsed.error = QStringLiteral("option --hold-last needs --animate");
         return parsed;
     }
 

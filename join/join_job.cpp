@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "join/animated_job.h"
 #include "join/bitmap_file.h"
 #include "join/canvas.h"
 #include "join/converter.h"
@@ -255,6 +256,9 @@ void Job::Finish() {
 }  // namespace
 
 JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, JoinOptions options) {
+    if (options.keepAnimations && options.format == OutputFormat::Gif) {
+        return JoinAnimated(host, errors, std::move(options));
+    }
     Job job(host, errors, std::move(options));
     return job.Run();
 }

@@ -46,6 +46,9 @@ struct JoinResult {
     int placed = 0;          // entries whose picture is in the result
     int failures = 0;        // steps that failed and were reported
     bool cancelled = false;  // it stopped because it was asked to
+    // An animated join's cycle and why it was chosen ("Cycle: 30 hundredths (seamless)"); empty
+    // for a still join.
+    QString cycle;
 };
 
 // Runs one job with `options`. The result is the output folder text followed by "joined.gif", or

@@ -34,6 +34,33 @@ bool MakeSolidGif(int width, int height, const QColor& color, const QString& gif
     return rc == 0;
 }
 
+// An animation of solid frames, one of each colour, each shown `delay` hundredths, looping for
+// ever: written by the converter from bitmaps and a frame list.
+bool MakeSolidAnimation(int width, int height, const QList<QColor>& colours, int delay,
+                        const QString& gifPath) {
+    const QString folder = gifPath.left(gifPath.size() - 4) + "-frames";
+    QDir().mkpath(folder);
+    QString list = "plays 0\n";
+    for (int i = 0; i < colours.size(); ++i) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(colours[i]);
+        const QString name = QString("f%1.bmp").arg(i);
+        if (!image.save(folder + "/" + name, "BMP")) {
+            return false;
+        }
+        list += QString("frame %1 %2\n").arg(delay).arg(name);
+    }
+    QFile file(folder + "/frames.txt");
+    if (!file.open(QIODevice::WriteOnly) || file.write(list.toUtf8()) != list.size()) {
+        return false;
+    }
+    file.close();
+    const int rc =
+        QProcess::execute(TestBin() + "/nconvert", {"-out", "gif", "-frames", file.fileName()});
+    return rc == 0 && QFile::rename(folder + "/frames.gif", gifPath) &&
+           QDir(folder).removeRecursively();
+}
+
 TEST(BatchCommandLine, RefusesBadArguments) {
     QTemporaryDir dir;
     const QString folder = dir.path();
@@ -56,6 +83,7 @@ TEST(BatchCommandLine, RefusesBadArguments) {
          "output folder does not exist: " + folder + "/missing"},
         {{"--output", "", "a.gif"}, "output folder does not exist: "},
         {{"--dither=yes", "a.gif"}, "option --dither takes no value"},
+        {{"--hold-last", "a.gif"}, "option --hold-last needs --animate"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -79,6 +107,15 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     expected = {join::Direction::Vertical, true, 25, 8, true, true, dir.path() + "/"};
     EXPECT_EQ(parsed.options.join, expected);
     EXPECT_EQ(parsed.options.files, QStringList{"--x.gif"});
+
+    parsed = cli::ParseCommandLine({"--animate", "--hold-last", "a.gif"}, dir.path());
+    ASSERT_EQ(parsed.error, "");
+    expected = {};
+    expected.outputFolder = dir.path() + "/";
+    expected.keepAnimations = true;
+    expected.holdLast = true;
+    EXPECT_EQ(parsed.options.join, expected);
+    EXPECT_EQ(parsed.options.files, QStringList{"a.gif"});
 }
 
 TEST(BatchCommandLine, ReadsArgumentsThatLookLikeOptionsByPosition) {
@@ -146,13 +183,15 @@ TEST(BatchCommandLine, ManualPageMatchesUsageAndParser) {
         found.sort();
         return found.join(' ').toStdString();
     };
+    // The page writes every hyphen of an option as "\-".
     const std::string manualOptions = names(
-        manual,
-        QRegularExpression(R"(^\.TP\n\.BI? \\-\\-([a-z]+))", QRegularExpression::MultilineOption));
+        QString(manual).replace("\\-", "-"),
+        QRegularExpression(R"(^\.TP\n\.BI? --([a-z-]+))", QRegularExpression::MultilineOption));
     const std::string usageOptions =
-        names(usage, QRegularExpression("^  --([a-z]+)", QRegularExpression::MultilineOption));
+        names(usage, QRegularExpression("^  --([a-z-]+)", QRegularExpression::MultilineOption));
     EXPECT_EQ(manualOptions, usageOptions);
-    ASSERT_EQ(usageOptions, "colors dither help interlace output reduce version vertical");
+    ASSERT_EQ(usageOptions,
+              "animate colors dither help hold-last interlace output reduce version vertical");
     const QStringList probes = QString::fromStdString(usageOptions + " nonexistent").split(' ');
     for (const QString& name : probes) {
         SCOPED_TRACE(name.toStdString());
@@ -228,6 +267,30 @@ TEST_F(BatchCommand, JoinsIntoTheOutputFolder) {
     EXPECT_EQ(QColor(out.pixel(0, 0)), QColor(Qt::red));
     EXPECT_EQ(QColor(out.pixel(0, 59)), QColor(Qt::blue));
     EXPECT_EQ(QColor(out.pixel(29, 59)), QColor(240, 240, 240));  // the batch background
+}
+
+// With --animate the pictures play together, and the chosen cycle is told on standard error.
+TEST_F(BatchCommand, AnimatedJoinTellsItsCycle) {
+    ASSERT_TRUE(
+        MakeSolidAnimation(8, 6, {Qt::red, Qt::green, Qt::blue}, 10, dir_.path() + "/a.gif"));
+    ASSERT_TRUE(MakeSolidAnimation(8, 6, {Qt::black, Qt::white}, 15, dir_.path() + "/b.gif"));
+    const struct {
+        QStringList options;
+        int frames;
+        QByteArray err;
+    } cases[] = {
+        {{"--animate"}, 4, "brindlemark-join: Cycle: 30 hundredths (seamless)\n"},
+        {{}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const Outcome run = Start(c.options + QStringList{"--output", Out(), "a.gif", "b.gif"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.err);
+        QImageReader reader(Out() + "/joined.gif", "gif");
+        EXPECT_EQ(reader.imageCount(), c.frames);
+        EXPECT_EQ(reader.size(), QSize(16, 6));
+    }
 }
 
 TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
