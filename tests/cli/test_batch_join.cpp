@@ -141,18 +141,19 @@ TEST(BatchCommandLine, ManualPageMatchesUsageAndParser) {
     const auto names = [](const QString& text, const QRegularExpression& pattern) {
         QStringList found;
         for (const QRegularExpressionMatch& m : pattern.globalMatch(text)) {
-            found.append(m.captured(1));
+            found.append(m.captured(1).remove(QLatin1Char('\\')));  // roff escapes a dash
         }
         found.sort();
         return found.join(' ').toStdString();
     };
-    const std::string manualOptions = names(
-        manual,
-        QRegularExpression(R"(^\.TP\n\.BI? \\-\\-([a-z]+))", QRegularExpression::MultilineOption));
+    const std::string manualOptions =
+        names(manual, QRegularExpression(R"(^\.TP\n\.BI? \\-\\-([a-z\\-]+))",
+                                         QRegularExpression::MultilineOption));
     const std::string usageOptions =
-        names(usage, QRegularExpression("^  --([a-z]+)", QRegularExpression::MultilineOption));
+        names(usage, QRegularExpression("^  --([a-z-]+)", QRegularExpression::MultilineOption));
     EXPECT_EQ(manualOptions, usageOptions);
-    ASSERT_EQ(usageOptions, "colors dither help interlace output reduce version vertical");
+    ASSERT_EQ(usageOptions,
+              "colors dither help interlace max-bytes output plan reduce version vertical");
     const QStringList probes = QString::fromStdString(usageOptions + " nonexistent").split(' ');
     for (const QString& name : probes) {
         SCOPED_TRACE(name.toStdString());
@@ -220,7 +221,7 @@ TEST_F(BatchCommand, JoinsIntoTheOutputFolder) {
     const Outcome run =
         Start({"--vertical", "--colors", "16", "--output", Out(), "a.gif", dir_.path() + "/b.gif"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, Out().toUtf8() + "/joined.gif\n");
     EXPECT_EQ(run.err, "");  // no progress when standard error is not a terminal
     QImageReader reader(Out() + "/joined.gif", "gif");
     const QImage out = reader.read();
@@ -260,7 +261,7 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
         QDir().mkpath(Out());
         const Outcome run = Start(QStringList{"--output", Out()} + c.files);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out, c.status == 1 ? QByteArray() : Out().toUtf8() + "/joined.gif\n");
         const QList<QByteArray> lines =
             run.err.isEmpty() ? QList<QByteArray>() : run.err.trimmed().split('\n');
         ASSERT_EQ(lines.size(), c.lines.size()) << run.err.toStdString();
@@ -271,6 +272,15 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
                   c.status == 1 ? QStringList() : QStringList{"joined.gif"});
         EXPECT_TRUE(JobFolders().isEmpty());
     }
+}
+
+TEST_F(BatchCommand, PrintsEveryPartWrittenInOrder) {
+    // Two pictures too wide for one strip: two parts.
+    ASSERT_TRUE(MakeSolidGif(9000, 2, Qt::red, dir_.path() + "/wide.gif"));
+    const Outcome run = Start({"--output", Out(), "wide.gif", "wide.gif"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Out().toUtf8() + "/joined-1.gif\n" + Out().toUtf8() + "/joined-2.gif\n");
+    EXPECT_EQ(QDir(Out()).entryList(QDir::Files), (QStringList{"joined-1.gif", "joined-2.gif"}));
 }
 
 TEST_F(BatchCommand, TwoJobsAtOnceEachWriteWhatTheyWriteAlone) {
