@@ -100,6 +100,7 @@ void Form1::connectHandlers() {
     connect(pushButtons_[6], &QPushButton::clicked, this, &Form1::PushButton6_Click);
     // The handlers of PushButton4, 7, 8, 9, 10, 11, of the option controls and of the list's
     // drag and drop connect through the accessors.
+    connectPreview();
 
     // Pointer feedback: mouse moves reach the window, the buttons and the frames without a
     // button pressed.

@@ -44,6 +44,9 @@ class OptionsPanel;
 namespace app {
 
 class ListHandlers;
+class PreviewDecoder;
+class PreviewModel;
+class PreviewWindow;
 
 class Form1 : public QWidget, public filelist::WindowPointer {
     Q_OBJECT
@@ -144,6 +147,15 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // "Load Sample/Example Files".
     void PushButton7_Click();
 
+    // "Preview": opens the preview window, which from then on follows the list and the options.
+    void PreviewButton_Click();
+    QPushButton* PreviewButton() const { return previewButton_; }
+    // The preview window and its model; null before the first Preview.
+    PreviewWindow* Preview() const { return previewWindow_; }
+    PreviewModel* PreviewState() const { return previewModel_; }
+    // The decoder the preview uses (Qt's image readers unless replaced before the first Preview).
+    void SetPreviewDecoder(std::shared_ptr<PreviewDecoder> decoder);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -175,6 +187,10 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Shows the slider's value as a percentage beside "Reduced-size:" and in the slider's tool
     // tip, live while the slider is dragged.
     void showPercentage(int value);
+    // Has every change of the list and of the option controls reach the preview (preview_hookup).
+    void connectPreview();
+    // Gives the preview the list and the options as they stand, once pending events have run.
+    void updatePreview();
 
     platform::Dialogs& dialogs_;
     std::unique_ptr<platform::ErrorSink> errors_;
@@ -209,6 +225,12 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     std::unique_ptr<StartupAdapter> startup_;
     std::unique_ptr<options::OptionsPanel> panel_;
     ListHandlers* listHandlers_ = nullptr;  // a child object of the window
+
+    QPushButton* previewButton_ = nullptr;
+    std::shared_ptr<PreviewDecoder> previewDecoder_;
+    PreviewModel* previewModel_ = nullptr;    // a child object of the window, made on demand
+    PreviewWindow* previewWindow_ = nullptr;  // a window of its own, a child of this one
+    bool previewPending_ = false;
 };
 
 }  // namespace app

@@ -154,6 +154,11 @@ void Form1::createControls() {
            255);
     option(2, QStringLiteral("Up and down (vertical)"), frame2, direction, 240, 705, 2295, 255);
     options_[1]->setChecked(true);
+    // In the frame's free right half, below the place of "Layout...", so that no control moves.
+    previewButton_ = new QPushButton(QStringLiteral("Preview"), frame2);
+    place(previewButton_, "PreviewButton", 4080, 705, 3480, 375);
+    previewButton_->setFont(boldArial(11.25));
+    previewButton_->setAutoDefault(false);
 
     QGroupBox* frame1 = frame(1, QStringLiteral("Join Images As.."), 8040, 0, 7800, 1635);
     auto* size = new QButtonGroup(this);

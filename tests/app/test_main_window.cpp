@@ -63,6 +63,7 @@ const struct {
     {"Frame3", "Save Results To This Folder", "Client"},
     {"PushButton9", "...", "Frame3"},
     {"PushButton2", "Start Joining", "Client"},
+    {"PreviewButton", "Preview", "Frame2"},
 };
 
 QString captionOf(QWidget* w) {
@@ -89,7 +90,7 @@ TEST_F(Form1Test, EveryControlShowsItsCaptionInItsFrame) {
         EXPECT_EQ(captionOf(w), QString::fromLatin1(c.caption));
         EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.holder));
     }
-    EXPECT_EQ(form.findChildren<QPushButton*>().size(), 11);
+    EXPECT_EQ(form.findChildren<QPushButton*>().size(), 12);
     EXPECT_EQ(form.findChildren<QRadioButton*>().size(), 11);
     EXPECT_EQ(form.findChildren<QGroupBox*>().size(), 5);
 }

@@ -164,7 +164,7 @@ TEST_F(LAYOUT_SUITE, EveryCaptionFitsItsControl) {
                              "Frame3", "Label1", "ProgressBar1"}) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     }
-    EXPECT_EQ(rooms.size(), 11 + 11 + 2 + 5 + 1 + 1);
+    EXPECT_EQ(rooms.size(), 12 + 11 + 2 + 5 + 1 + 1);
 }
 
 TEST_F(LAYOUT_SUITE, NoTwoControlsOverlapAndEachLiesWithinWhatHoldsIt) {
