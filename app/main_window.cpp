@@ -77,6 +77,8 @@ Form1::~Form1() {
     // The list's handlers ask this window about every event of the list; they go while it is
     // still whole, before the widgets' destruction sends the list its last events.
     delete listHandlers_;
+    // Likewise the preview, which follows the list's model.
+    listView1_->model()->disconnect(this);
 }
 
 QPushButton* Form1::PushButton(int n) const {

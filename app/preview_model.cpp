@@ -36,9 +36,12 @@ std::optional<PreviewPicture> QtPreviewDecoder::Decode(const QString& path) {
         return std::nullopt;
     }
     PreviewPicture picture;
+    // Named as the converter names them, which the size estimate knows.
     picture.header.kind = QString::fromLatin1(reader.format()).toLower();
     if (picture.header.kind == QLatin1String("jpg")) {
         picture.header.kind = QStringLiteral("jpeg");
+    } else if (picture.header.kind == QLatin1String("tif")) {
+        picture.header.kind = QStringLiteral("tiff");
     }
     picture.header.width = size.width();
     picture.header.height = size.height();

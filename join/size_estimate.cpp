@@ -49,8 +49,9 @@ double PictureBytesPerPixel(const PictureHeader& header, QSize placed, int color
     // Reducing a picture to a fraction of its side puts the detail of more pixels into each one.
     const double scale = std::sqrt(placedArea * std::max(header.frames, 1) / area);
     const SizeCoefficients& c = CoefficientsFor(colors, dither);
+    const double x = std::log(input);
     const double perPixel =
-        std::exp(c.offset + c.slope * std::log(input) + c.scaleSlope * std::log(scale));
+        std::exp(c.offset + c.slope * x + c.curve * x * x + c.scaleSlope * std::log(scale));
     return std::min(perPixel, c.ceiling);
 }
 
@@ -58,7 +59,10 @@ double PictureBytesPerPixel(const PictureHeader& header, QSize placed, int color
 
 qint64 EstimateOutputBytes(const std::vector<EstimatedPicture>& pictures, QSize canvas, int frames,
                            const JoinOptions& options) {
-    double bytes = double(kFileOverheadBytes + PaletteBytes(options.colors));
+    // A small picture's palette holds only the colours it uses.
+    const qint64 pixels = qint64(canvas.width()) * canvas.height();
+    double bytes =
+        double(kFileOverheadBytes + PaletteBytes(int(std::min<qint64>(options.colors, pixels))));
     double covered = 0;
     for (const EstimatedPicture& picture : pictures) {
         const double placedArea = double(picture.placed.width()) * picture.placed.height();

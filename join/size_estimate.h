@@ -1,9 +1,9 @@
 #pragma once
 // About how many bytes a joined file will take, before it is made. A model fitted on generated
 // and sample pictures joined by the real job (bench/plan/fit_estimate.py makes the fit and reports
-// its error): each picture's bytes per pixel follow its input's bytes per pixel, raised to a power
-// and scaled, per colour count and dithering; a reduced picture packs more detail into each pixel;
-// the uncovered background costs next to nothing.
+// its error): per colour count and dithering, each picture's log bytes per pixel is a quadratic in
+// its input's log bytes per pixel (other kinds than GIF scaled to a GIF's), plus a term in the
+// reduction; the uncovered background costs next to nothing.
 
 #include <QSize>
 #include <vector>

@@ -8,7 +8,8 @@ struct SizeCoefficients {
     int colors;
     bool dither;
     double offset;      // log bytes per pixel at 1 input byte per pixel, full size
-    double slope;       // exponent of the input's bytes per pixel
+    double slope;       // of log bytes per pixel on the input's log bytes per pixel
+    double curve;       // of log bytes per pixel on that log squared
     double scaleSlope;  // exponent of the reduction factor
     double ceiling;     // bytes per pixel never passed
 };
@@ -24,19 +25,26 @@ inline constexpr double kFrameOverheadBytes = 20;
 inline constexpr double kBackgroundBytesPerPixel = 0.002;
 
 inline constexpr SizeCoefficients kSizeCoefficients[] = {
-    {256, false, 0.7743, 1.5938, 0.7100, 1.4410},  {256, true, 0.8354, 1.6022, 0.7162, 1.4402},
-    {216, false, 0.6689, 1.5731, 0.7815, 1.4340},  {216, true, 0.7926, 1.5802, 0.8209, 1.4325},
-    {128, false, -0.0153, 1.0543, 0.2510, 1.2500}, {128, true, 0.1945, 1.0704, 0.3276, 1.2644},
-    {64, false, -0.6090, 0.9240, -0.1616, 1.0938}, {64, true, -0.3139, 0.9498, -0.0618, 1.0938},
-    {32, false, -1.3862, 0.6609, -0.4723, 0.8906}, {32, true, -1.0048, 0.7067, -0.3712, 0.8906},
-    {16, false, -1.8607, 0.5605, -0.4788, 0.6562}, {16, true, -1.3850, 0.6330, -0.3745, 0.6719},
-    {8, false, -2.4081, 0.4434, -0.4932, 0.4688},  {8, true, -1.8363, 0.5585, -0.4111, 0.4688},
+    {256, false, -0.1100, 0.0743, -0.4814, -0.0430, 1.4491},
+    {256, true, -0.0772, -0.0142, -0.5098, -0.0301, 1.4468},
+    {216, false, -0.2886, -0.1519, -0.5374, 0.0741, 1.4282},
+    {216, true, -0.2378, -0.3859, -0.6068, 0.1287, 1.4398},
+    {128, false, -0.3965, 0.0576, -0.2907, 0.3392, 1.2384},
+    {128, true, -0.2976, -0.3178, -0.4037, 0.4376, 1.2368},
+    {64, false, -0.8191, 0.4196, -0.1481, -0.2064, 0.9977},
+    {64, true, -0.6502, -0.0036, -0.2787, -0.0835, 1.0139},
+    {32, false, -1.4675, 0.2927, -0.1067, -0.4790, 0.7801},
+    {32, true, -1.2364, -0.1207, -0.2396, -0.3550, 0.8148},
+    {16, false, -1.8980, 0.2160, -0.1005, -0.4811, 0.5556},
+    {16, true, -1.5783, -0.1402, -0.2252, -0.3616, 0.6120},
+    {8, false, -2.4021, 0.1120, -0.0974, -0.4892, 0.3993},
+    {8, true, -1.9558, -0.0438, -0.1736, -0.3725, 0.4028},
 };
 
 inline constexpr KindCoefficient kKindFactors[] = {
     {"gif", 1.0000},
-    {"jpeg", 3.7663},
-    {"png", 0.1590},
+    {"jpeg", 2.0987},
+    {"png", 0.4897},
 };
 
 }  // namespace join

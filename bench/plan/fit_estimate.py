@@ -6,9 +6,11 @@ usage: fit_estimate.py BUILD_DIR WORK [--write-model join/size_model.h]
 Makes a corpus in WORK (gradients with a disc written by the project's converter; plasma, noise,
 swirled plasma and flat drawings from ImageMagick, as GIF, PNG and JPEG; the sample pictures),
 then joins single pictures at every colour count, with and without dithering, at 100, 60, 30 and
-10 %, measures the GIFs written, and fits per colour count and dithering
-    log(bytes per pixel) = offset + slope * log(input bytes per pixel) + scaleSlope * log(scale)
-by least squares on the GIF inputs, then each other kind's factor on the input bytes. With
+10 %, measures the GIFs written, and fits per colour count and dithering, x being the log of the
+input's bytes per pixel,
+    log(bytes per pixel) = offset + slope * x + curve * x * x + scaleSlope * log(scale)
+by least squares on the GIF inputs (printing how far the fit is off on them), then each other
+kind's factor on the input bytes. The pictures are split by name: half are fitted on. With
 --write-model the constants are written as the C++ header. Then it checks the estimate that
 `brindlemark-join --plan` prints against real joins of lists of 2 to 6 mixed pictures that were
 not fitted on, and prints the relative error's distribution (and the fitted set's).
@@ -148,7 +150,8 @@ def fit(build, work, corpus):
                     w, hh = reduced(h["width"], percent), reduced(h["height"], percent)
                     real = join(build, work, [path], colours, dither, percent)
                     pixels = w * hh
-                    per_pixel = max(real - OVERHEAD - palette_bytes(colours), 1) / pixels
+                    # A small picture's palette holds only the colours it uses.
+                    per_pixel = max(real - OVERHEAD - palette_bytes(min(colours, pixels)), 1) / pixels
                     samples.append((h["kind"], colours, dither,
                                     math.log(max(h["bytes"] / area, MIN_INPUT)),
                                     math.log(math.sqrt(pixels / (h["width"] * h["height"]))),
@@ -156,22 +159,37 @@ def fit(build, work, corpus):
     groups = {}
     for colours in COLOURS:
         for dither in (False, True):
-            rows = [(1.0, s[3], s[4]) for s in samples
+            rows = [(1.0, s[3], s[3] * s[3], s[4]) for s in samples
                     if s[0] == "gif" and s[1] == colours and s[2] == dither]
             values = [s[5] for s in samples
                       if s[0] == "gif" and s[1] == colours and s[2] == dither]
-            offset, slope, scale = solve(rows, values)
+            offset, slope, curve, scale = solve(rows, values)
             ceiling = math.exp(max(values)) * 1.25
-            groups[(colours, dither)] = (offset, slope, scale, ceiling)
+            groups[(colours, dither)] = (offset, slope, curve, scale, ceiling)
+            residuals = [abs(math.exp(v - (offset + slope * r[1] + curve * r[2] + scale * r[3])) - 1)
+                         for r, v in zip(rows, values)]
+            distribution(f"fit {colours}{' dithered' if dither else ''}", residuals)
     kinds = {"gif": 1.0}
     for kind in sorted({s[0] for s in samples} - {"gif"}):
         logs = []
         for s in samples:
             if s[0] != kind:
                 continue
-            offset, slope, scale, _ = groups[(s[1], s[2])]
-            logs.append((s[5] - offset - scale * s[4]) / slope - s[3])
-        kinds[kind] = math.exp(sum(logs) / len(logs))
+            # The factor k that puts the prediction at the measure: solve the quadratic in
+            # log k's input x + log k; the root nearest the GIF's own is taken.
+            offset, slope, curve, scale, _ = groups[(s[1], s[2])]
+            target = s[5] - offset - scale * s[4]
+            if abs(curve) < 1e-9:
+                x = target / slope
+            else:
+                disc = slope * slope + 4 * curve * target
+                if disc < 0:
+                    continue
+                roots = [(-slope + sign * math.sqrt(disc)) / (2 * curve) for sign in (1, -1)]
+                x = min(roots, key=lambda r: abs(r - s[3]))
+            logs.append(x - s[3])
+        logs.sort()
+        kinds[kind] = math.exp(logs[len(logs) // 2])  # the median: a few outliers pull a mean
     return groups, kinds
 
 
@@ -187,7 +205,8 @@ def write_model(path, groups, kinds):
         "    int colors;",
         "    bool dither;",
         "    double offset;      // log bytes per pixel at 1 input byte per pixel, full size",
-        "    double slope;       // exponent of the input's bytes per pixel",
+        "    double slope;       // of log bytes per pixel on the input's log bytes per pixel",
+        "    double curve;       // of log bytes per pixel on that log squared",
         "    double scaleSlope;  // exponent of the reduction factor",
         "    double ceiling;     // bytes per pixel never passed",
         "};",
@@ -204,17 +223,19 @@ def write_model(path, groups, kinds):
         "",
         "inline constexpr SizeCoefficients kSizeCoefficients[] = {",
     ]
-    for (colours, dither), (offset, slope, scale, ceiling) in sorted(
+    for (colours, dither), (offset, slope, curve, scale, ceiling) in sorted(
             groups.items(), key=lambda g: (-g[0][0], g[0][1])):
         lines.append(f"    {{{colours}, {'true' if dither else 'false'}, {offset:.4f}, {slope:.4f}, "
-                     f"{scale:.4f}, {ceiling:.4f}}},")
+                     f"{curve:.4f}, {scale:.4f}, {ceiling:.4f}}},")
     lines += ["};", "", "inline constexpr KindCoefficient kKindFactors[] = {"]
     for kind, factor in sorted(kinds.items()):
         lines.append(f'    {{"{kind}", {factor:.4f}}},')
     lines += ["};", "", "}  // namespace join", ""]
     with open(path, "w") as out:
         out.write("\n".join(lines))
-    subprocess.run(["clang-format", "-i", path], check=False)  # the project's layout of a table
+    # The project's layout of a table, wherever the header is written.
+    style = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".clang-format")
+    subprocess.run(["clang-format", "-i", f"--style=file:{style}", path], check=False)
 
 
 def distribution(name, errors):
@@ -253,8 +274,11 @@ def main():
     build, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(os.path.join(work, "temp"), exist_ok=True)
     corpus = make_corpus(build, work)
-    # Fitted on every other picture; checked on lists of the others.
-    fitted, held_out = corpus[::2], corpus[1::2]
+    # Fitted on every other picture (with all its kinds); checked on lists of the others.
+    bases = sorted({os.path.splitext(os.path.basename(p))[0] for p in corpus})
+    fitted_bases = set(bases[::2])
+    fitted = [p for p in corpus if os.path.splitext(os.path.basename(p))[0] in fitted_bases]
+    held_out = [p for p in corpus if p not in fitted]
     print(f"corpus: {len(corpus)} pictures in {work}/corpus, {len(fitted)} fitted on")
     if "--write-model" in sys.argv:
         groups, kinds = fit(build, work, fitted)

@@ -7,6 +7,7 @@
 #   slow: it makes its own corpus and about 200 joins).
 # usage: bench/plan/run.sh [BUILD_DIR]   (default: the bench preset's build-bench, built first)
 set -euo pipefail
+# shellcheck source=bench/join/common.sh
 source "$(dirname "$0")/../join/common.sh" "${1:-}"
 reps=${REPS:-3}
 
@@ -23,8 +24,9 @@ done
 mkdir -p "$work/out"
 
 echo "== plan time (brindlemark-join --plan, whole process, fastest of $reps)"
+all=("$work/list"/*.gif)
 for n in 100 1000 5000; do
-    mapfile -t files < <(ls "$work/list"/*.gif | head -n "$n")
+    files=("${all[@]:0:n}")
     best=""
     for _ in $(seq "$reps"); do
         start=$(date +%s%N)
