@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -79,6 +82,30 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     expected = {join::Direction::Vertical, true, 25, 8, true, true, dir.path() + "/"};
     EXPECT_EQ(parsed.options.join, expected);
     EXPECT_EQ(parsed.options.files, QStringList{"--x.gif"});
+}
+
+TEST(BatchCommandLine, ReadsASizeInBytesKibOrMib) {
+    const struct {
+        const char* value;
+        qint64 bytes;  // 0: refused
+    } cases[] = {
+        {"1", 1},   {"51200", 51200}, {"50K", 51200},        {"50k", 51200}, {"2M", 2097152},
+        {"0", 0},   {"-5", 0},        {"1.5K", 0},           {"K", 0},       {"10G", 0},
+        {" 10", 0}, {"+10", 0},       {"9999999999999M", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const cli::ParsedCommandLine parsed =
+            cli::ParseCommandLine({"--max-bytes", c.value, "--plan", "a.gif"}, "/");
+        if (c.bytes == 0) {
+            EXPECT_TRUE(parsed.error.startsWith("size must be a whole number of bytes"))
+                << parsed.error.toStdString();
+        } else {
+            EXPECT_EQ(parsed.error, "");
+            EXPECT_EQ(parsed.options.join.maxBytes, c.bytes);
+            EXPECT_TRUE(parsed.options.plan);
+        }
+    }
 }
 
 TEST(BatchCommandLine, ReadsArgumentsThatLookLikeOptionsByPosition) {
@@ -281,6 +308,47 @@ TEST_F(BatchCommand, PrintsEveryPartWrittenInOrder) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Out().toUtf8() + "/joined-1.gif\n" + Out().toUtf8() + "/joined-2.gif\n");
     EXPECT_EQ(QDir(Out()).entryList(QDir::Files), (QStringList{"joined-1.gif", "joined-2.gif"}));
+}
+
+TEST_F(BatchCommand, ThePlanIsPrintedAndNothingIsWritten) {
+    ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));
+    const Outcome run = Start({"--plan", "--vertical", "--output", Out(), "a.gif", "gone.gif"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(run.out.endsWith("\n"));
+    const QJsonObject plan = QJsonDocument::fromJson(run.out).object();
+    const QJsonArray outputs = plan["outputs"].toArray();
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_EQ(outputs[0]["file"], "joined.gif");
+    EXPECT_EQ(outputs[0]["path"], Out() + "/joined.gif");
+    EXPECT_EQ(outputs[0]["width"], 30);
+    EXPECT_EQ(outputs[0]["height"], 20);
+    EXPECT_EQ(outputs[0]["entries"], QJsonArray{1});
+    EXPECT_GT(outputs[0]["estimated_bytes"].toInteger(), 0);
+    EXPECT_EQ(plan["unreadable"],
+              (QJsonArray{QJsonObject{
+                  {"entry", 2}, {"path", "gone.gif"}, {"reason", "File not found: gone.gif"}}}));
+    EXPECT_TRUE(QDir(Out()).isEmpty());
+    EXPECT_TRUE(JobFolders().isEmpty());
+}
+
+TEST_F(BatchCommand, ASizeTargetSaysWhatItChoseOrWhatIsReachable) {
+    ASSERT_TRUE(MakeSolidGif(300, 200, Qt::red, dir_.path() + "/a.gif"));
+    Outcome run = Start({"--max-bytes", "1M", "--output", Out(), "a.gif"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Out().toUtf8() + "/joined.gif\n");
+    EXPECT_TRUE(run.err.startsWith("brindlemark-join: Chose full size and 256 colours: "))
+        << run.err.toStdString();
+    run = Start({"--max-bytes", "5", "--output", Out(), "a.gif"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(
+        run.err.startsWith("brindlemark-join: Nothing fits within 5 bytes: the smallest "
+                           "reachable is "))
+        << run.err.toStdString();
+    // The earlier result stays, and the search leaves nothing behind.
+    EXPECT_EQ(QDir(Out()).entryList(QDir::Files), QStringList{"joined.gif"});
+    EXPECT_TRUE(JobFolders().isEmpty());
 }
 
 TEST_F(BatchCommand, TwoJobsAtOnceEachWriteWhatTheyWriteAlone) {
