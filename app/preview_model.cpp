@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <functional>
 
+#include "converter/convert_error.h"
+#include "converter/timeline.h"
 #include "join/canvas.h"
 #include "join/layout.h"
 #include "platform/runtime_error.h"
@@ -51,15 +54,19 @@ std::optional<PreviewPicture> QtPreviewDecoder::Decode(const QString& path) {
     if (size.width() > PreviewDecoder::kSide || size.height() > PreviewDecoder::kSide) {
         reader.setScaledSize(size.scaled(kSide, kSide, Qt::KeepAspectRatio));
     }
-    const int delay = reader.nextImageDelay();
-    picture.image = reader.read();
+    for (int f = 0; f < std::min(picture.header.frames, kMaxFrames); ++f) {
+        // The delay as played: 0 and 1 hundredths show for 10.
+        picture.header.delays.append(converter::PlayedDelay(reader.nextImageDelay() / 10));
+        QImage frame = reader.read();
+        if (frame.isNull()) {
+            break;
+        }
+        (f == 0 ? picture.image : picture.laterFrames.emplace_back()) = std::move(frame);
+    }
     if (picture.image.isNull()) {
         return std::nullopt;
     }
-    // Every frame's delay would need every frame read; the first stands for all of them.
-    for (int f = 0; f < picture.header.frames; ++f) {
-        picture.header.delays.append(std::max(delay / 10, 2));
-    }
+    picture.header.frames = int(picture.header.delays.size());
     return picture;
 }
 
@@ -198,18 +205,55 @@ PreviewResult PreviewModel::Compute(int generation, const QStringList& entries,
                               QImage::Format_ARGB32_Premultiplied);
     result.composite.fill(options.transparentBackground ? QColor(Qt::transparent)
                                                         : QColor::fromRgb(options.background));
-    QPainter painter(&result.composite);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage background = result.composite;
+    // Draws the arrangement with each picture at the frame `frameOf` gives (0: the first).
+    const auto draw = [&](QImage& image, const std::function<int(size_t)>& frameOf) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (size_t k = 0; k < all.pictures.size(); ++k) {
+            const join::Placement& placement = all.pictures[k];
+            const PreviewPicture& picture = headers.pictures[entries[placement.entry - 1]];
+            const int frame = std::min(frameOf(k), int(picture.laterFrames.size()));
+            painter.drawImage(scaled(placement.rect),
+                              frame == 0 ? picture.image : picture.laterFrames[frame - 1]);
+        }
+    };
+    draw(result.composite, [](size_t) { return 0; });
     QHash<int, QRect> cells;
     for (const join::Placement& placement : all.pictures) {
-        if (generation_ != generation) {
-            return result;
-        }
-        painter.drawImage(scaled(placement.rect),
-                          headers.pictures[entries[placement.entry - 1]].image);
         cells.insert(placement.entry, placement.cell);
     }
-    painter.end();
+    // With animations kept, the frames of the timeline they play in together.
+    std::vector<converter::InputTiming> timings;
+    bool animated = false;
+    for (const join::Placement& placement : all.pictures) {
+        const join::PictureHeader& header = headers.pictures[entries[placement.entry - 1]].header;
+        converter::InputTiming& timing = timings.emplace_back();
+        timing.delays.assign(header.delays.begin(), header.delays.end());
+        if (timing.delays.empty()) {
+            timing.delays.push_back(0);
+        }
+        timing.plays = header.plays;
+        animated = animated || timing.delays.size() > 1;
+    }
+    if (options.keepAnimations && animated) {
+        try {
+            const converter::Timeline timeline =
+                converter::BuildTimeline(timings, options.holdLast);
+            for (const converter::TimelineFrame& frame : timeline.frames) {
+                if (result.frames.size() >= PreviewDecoder::kMaxFrames ||
+                    generation_ != generation) {
+                    break;
+                }
+                QImage image = background;
+                draw(image, [&](size_t k) { return frame.inputFrame[k]; });
+                result.frames.append(image);
+                result.delays.append(int(frame.delay) * 10);
+            }
+        } catch (const converter::ConvertError&) {
+            // A timeline too long to make: the first frame stands still, as the job refuses it.
+        }
+    }
 
     // A part starts at its first picture's cell: across the lines when pictures run in one line
     // per part, between lines when they run in rows or columns.

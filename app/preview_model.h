@@ -24,20 +24,23 @@ namespace app {
 struct PreviewPicture {
     join::PictureHeader header;
     QImage image;  // at most PreviewDecoder::kSide pixels a side
+    // An animation's later frames, composed and reduced alike; the delays are the header's.
+    QList<QImage> laterFrames;
 };
 
 // Decodes listed pictures for the preview. Called from worker threads, several at once.
 class PreviewDecoder {
   public:
-    // The largest side of a decoded picture.
+    // The largest side of a decoded picture, and the most frames of an animation decoded.
     static constexpr int kSide = 256;
+    static constexpr int kMaxFrames = 200;
 
     virtual ~PreviewDecoder() = default;
     // The picture at `path`, or none when it cannot be read.
     virtual std::optional<PreviewPicture> Decode(const QString& path) = 0;
 };
 
-// Qt's image readers: only the headers and a reduced first frame are read.
+// Qt's image readers: the headers and the reduced frames (at most kMaxFrames of an animation).
 class QtPreviewDecoder : public PreviewDecoder {
   public:
     std::optional<PreviewPicture> Decode(const QString& path) override;
@@ -50,6 +53,10 @@ struct PreviewResult {
     double scale = 1.0;  // composite pixels per output pixel
     QList<QLine> cuts;   // where the parts are cut, in composite pixels
     join::JoinPlan plan;
+    // With animations kept and an animated picture in the list: the frames that play, the first
+    // being `composite`, and how long each shows in milliseconds (at most kMaxFrames of them).
+    QList<QImage> frames;
+    QList<int> delays;
 };
 
 class PreviewModel : public QObject {

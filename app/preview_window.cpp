@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/preview_model.h"
@@ -62,6 +63,9 @@ PreviewWindow::PreviewWindow(PreviewModel& model, QWidget* parent)
     layout->addWidget(picture_, 1);
     layout->addWidget(summary_);
     resize(640, 360);
+    player_ = new QTimer(this);
+    player_->setSingleShot(true);
+    connect(player_, &QTimer::timeout, this, &PreviewWindow::NextFrame);
     connect(&model_, &PreviewModel::Updated, this, &PreviewWindow::Show);
     Show();
 }
@@ -75,6 +79,25 @@ void PreviewWindow::Show() {
     picture_->Set(result.composite, result.cuts);
     summary_->setText(result.generation == 0 ? QStringLiteral("Working...")
                                              : PreviewSummary(result.plan));
+    player_->stop();
+    frame_ = 0;
+    if (result.frames.size() > 1) {
+        player_->start(result.delays.value(0));
+    }
+}
+
+int PreviewWindow::ShownFrame() const {
+    return frame_;
+}
+
+void PreviewWindow::NextFrame() {
+    const PreviewResult& result = model_.Result();
+    if (result.frames.size() < 2) {
+        return;
+    }
+    frame_ = (frame_ + 1) % int(result.frames.size());
+    picture_->Set(result.frames[frame_], result.cuts);
+    player_->start(result.delays.value(frame_));
 }
 
 }  // namespace app

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QPushButton>
@@ -28,10 +30,9 @@ class GatedDecoder : public app::PreviewDecoder {
   public:
     GatedDecoder() {
         pictures = {
-            {"a.gif", {QSize(100, 50), Qt::red}},
-            {"b.gif", {QSize(80, 70), Qt::blue}},
-            {"c.gif", {QSize(120, 40), Qt::green}},
-            {"wide.gif", {QSize(9000, 10), Qt::gray}},
+            {"a.gif", {QSize(100, 50), Qt::red}},   {"b.gif", {QSize(80, 70), Qt::blue}},
+            {"c.gif", {QSize(120, 40), Qt::green}}, {"wide.gif", {QSize(9000, 10), Qt::gray}},
+            {"anim.gif", {QSize(10, 10), Qt::red}},
         };
     }
 
@@ -51,6 +52,13 @@ class GatedDecoder : public app::PreviewDecoder {
             return std::nullopt;
         }
         app::PreviewPicture picture;
+        if (path == "anim.gif") {  // red for 10 hundredths, then blue for 20, for ever
+            picture.header.frames = 2;
+            picture.header.delays = {10, 20};
+            picture.header.plays = 0;
+            picture.laterFrames.append(QImage(10, 10, QImage::Format_RGB32));
+            picture.laterFrames[0].fill(Qt::blue);
+        }
         picture.header.kind = QStringLiteral("gif");
         picture.header.width = found->first.width();
         picture.header.height = found->first.height();
@@ -261,6 +269,60 @@ TEST_F(PreviewModelTest, UnchangedFilesAreDecodedOnce) {
     model.SetEntries({"b.gif", "a.gif", "a.gif"});
     ASSERT_TRUE(Await([&] { return updated.count() == 2; }));
     EXPECT_EQ(decoder->Decodes(), decodes);
+}
+
+TEST_F(PreviewModelTest, KeptAnimationsPlayInThePreviewWindow) {
+    QSignalSpy updated(&model, &app::PreviewModel::Updated);
+    model.SetEntries({"anim.gif", "c.gif"});
+    ASSERT_TRUE(Await([&] { return updated.count() == 1; }));
+    EXPECT_TRUE(model.Result().frames.isEmpty());  // animations not kept: the first frame only
+
+    join::JoinOptions options;
+    options.keepAnimations = true;
+    model.SetOptions(options);
+    ASSERT_TRUE(Await([&] { return updated.count() == 2; }));
+    const app::PreviewResult& r = model.Result();
+    ASSERT_EQ(r.frames.size(), 2);
+    EXPECT_EQ(r.delays, (QList<int>{100, 200}));
+    EXPECT_EQ(r.plan.outputs[0].frames, 2);
+    EXPECT_EQ(r.frames[0].pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(r.frames[1].pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(r.frames[1].pixelColor(60, 20), QColor(Qt::green));  // the still picture stays
+
+    app::PreviewWindow window(model);
+    window.show();
+    EXPECT_EQ(window.ShownFrame(), 0);
+    EXPECT_TRUE(Await([&] { return window.ShownFrame() == 1; }));
+    EXPECT_TRUE(Await([&] { return window.ShownFrame() == 0; }));  // and round again
+}
+
+TEST(QtPreviewDecoder, ReadsHeadersAndAReducedPictureOrNothing) {
+    app::QtPreviewDecoder decoder;
+    const QString samples = qEnvironmentVariable("BRINDLEMARK_SOURCE_DIR") + "/resources/Samples/";
+    const std::optional<app::PreviewPicture> picture = decoder.Decode(samples + "balloons.gif");
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->header.kind, "gif");
+    EXPECT_EQ(QSize(picture->header.width, picture->header.height), QSize(180, 180));
+    EXPECT_EQ(picture->header.frames, 1);
+    EXPECT_EQ(picture->header.bytes, QFileInfo(samples + "balloons.gif").size());
+    EXPECT_EQ(picture->image.size(), QSize(180, 180));
+
+    QTemporaryDir dir;
+    QFile notes(dir.filePath("notes.gif"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    QImage large(1000, 500, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    ASSERT_TRUE(large.save(dir.filePath("large.png")));
+    EXPECT_FALSE(decoder.Decode(dir.filePath("notes.gif")).has_value());
+    EXPECT_FALSE(decoder.Decode(dir.filePath("gone.gif")).has_value());
+    EXPECT_FALSE(decoder.Decode(dir.path()).has_value());
+    const std::optional<app::PreviewPicture> reduced = decoder.Decode(dir.filePath("large.png"));
+    ASSERT_TRUE(reduced.has_value());
+    EXPECT_EQ(reduced->header.kind, "png");
+    EXPECT_EQ(QSize(reduced->header.width, reduced->header.height), QSize(1000, 500));
+    EXPECT_EQ(reduced->image.size(), QSize(256, 128));
 }
 
 // The window's Preview button opens the preview, which then follows the list and the options.
