@@ -77,6 +77,8 @@ Form1::~Form1() {
     // The list's handlers ask this window about every event of the list; they go while it is
     // still whole, before the widgets' destruction sends the list its last events.
     delete listHandlers_;
+    // Likewise the preview, which follows the list's model.
+    listView1_->model()->disconnect(this);
 }
 
 QPushButton* Form1::PushButton(int n) const {
@@ -100,6 +102,7 @@ void Form1::ConnectHandlers() {
     connect(pushButtons_[6], &QPushButton::clicked, this, &Form1::PushButton6_Click);
     // The handlers of PushButton4, 7, 8, 9, 10, 11, of the option controls and of the list's
     // drag and drop connect through the accessors.
+    ConnectPreview();
 
     // Pointer feedback: mouse moves reach the window, the buttons and the frames without a
     // button pressed.

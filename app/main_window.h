@@ -48,6 +48,9 @@ class OptionsPanel;
 namespace app {
 
 class ListHandlers;
+class PreviewDecoder;
+class PreviewModel;
+class PreviewWindow;
 
 class Form1 : public QWidget, public filelist::WindowPointer {
     Q_OBJECT
@@ -158,6 +161,15 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // "Layout...": the arrangement dialog; a confirmed choice becomes the window's.
     void PushButton12_Click();
 
+    // "Preview": opens the preview window, which from then on follows the list and the options.
+    void PreviewButton_Click();
+    QPushButton* PreviewButton() const { return previewButton_; }
+    // The preview window and its model; null before the first Preview.
+    PreviewWindow* Preview() const { return previewWindow_; }
+    PreviewModel* PreviewState() const { return previewModel_; }
+    // The decoder the preview uses (Qt's image readers unless replaced before the first Preview).
+    void SetPreviewDecoder(std::shared_ptr<PreviewDecoder> decoder);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -192,6 +204,10 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // The colour counts, dithering and interlacing apply to a GIF only: greyed while PNG is
     // chosen.
     void UpdateFormatControls();
+    // Has every change of the list and of the option controls reach the preview (preview_hookup).
+    void ConnectPreview();
+    // Gives the preview the list and the options as they stand, once pending events have run.
+    void UpdatePreview();
 
     platform::Dialogs& dialogs_;
     std::unique_ptr<platform::ErrorSink> errors_;
@@ -231,6 +247,12 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     std::unique_ptr<StartupAdapter> startup_;
     std::unique_ptr<options::OptionsPanel> panel_;
     ListHandlers* listHandlers_ = nullptr;  // a child object of the window
+
+    QPushButton* previewButton_ = nullptr;
+    std::shared_ptr<PreviewDecoder> previewDecoder_;
+    PreviewModel* previewModel_ = nullptr;    // a child object of the window, made on demand
+    PreviewWindow* previewWindow_ = nullptr;  // a window of its own, a child of this one
+    bool previewPending_ = false;
 };
 
 }  // namespace app

@@ -159,6 +159,11 @@ void Form1::CreateControls() {
     // The arrangement, beside the direction it belongs with, in the frame's free right half. The
     // place below it, 4080, 690, 3480, 375, is kept for a second button of the same size.
     button(12, QStringLiteral("Layout..."), frame2, 4080, 255, 3480, 375);
+    // In the frame's free right half, below "Layout...", so that no control moves.
+    previewButton_ = new QPushButton(QStringLiteral("Preview"), frame2);
+    place(previewButton_, "PreviewButton", 4080, 705, 3480, 375);
+    previewButton_->setFont(boldArial(11.25));
+    previewButton_->setAutoDefault(false);
 
     QGroupBox* frame1 = frame(1, QStringLiteral("Join Images As.."), 8040, 0, 7800, 1635);
     auto* size = new QButtonGroup(this);

@@ -1,9 +1,14 @@
 #include "cli/batch_join.h"
 
+#include <QFile>
+
 #include "join/join_job.h"
+#include "join/plan.h"
+#include "join/size_target.h"
 #include "platform/error_report.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
+#include "platform/runtime_error.h"
 
 namespace cli {
 
@@ -76,12 +81,22 @@ class TerminalSink : public platform::ErrorSink {
 
 }  // namespace
 
-int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
+int RunBatchJoin(const BatchOptions& options, std::FILE* out, std::FILE* err, bool progress) {
     const platform::InterruptWatch interrupt;
     Terminal terminal(err, progress);
     BatchHost host(options, terminal, interrupt);
     TerminalSink sink(terminal);
-    const join::JoinResult result = join::JoinImages(host, sink, options.join);
+    join::JoinResult result;
+    if (options.join.maxBytes > 0) {
+        const join::SizeTargetOutcome outcome = join::JoinWithinSize(host, sink, options.join);
+        result = outcome.result;
+        if (!result.cancelled) {
+            terminal.Report(QStringLiteral("brindlemark-join: ") +
+                            join::SizeTargetText(outcome, options.join.maxBytes));
+        }
+    } else {
+        result = join::JoinImages(host, sink, options.join);
+    }
     if (result.cancelled) {
         terminal.Report(QStringLiteral("brindlemark-join: stopped; nothing was written"));
         return kInterrupted + interrupt.Signal();
@@ -89,6 +104,11 @@ int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
     if (result.written.isEmpty()) {
         return kNotWritten;
     }
+    // One path a line, so that a script can read what to pick up.
+    for (const QString& path : result.written) {
+        std::fprintf(out, "%s\n", QFile::encodeName(path).constData());
+    }
+    std::fflush(out);
     if (!result.cycle.isEmpty()) {
         terminal.Report(QStringLiteral("brindlemark-join: ") + result.cycle);
     }
@@ -101,6 +121,21 @@ int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
                                      : QStringLiteral("the %1 parts").arg(result.written.size())));
         return kIncomplete;
     }
+    return kWritten;
+}
+
+int RunPlan(const BatchOptions& options, std::FILE* out, std::FILE* err) {
+    join::JoinPlan plan;
+    try {
+        join::ConverterHeaderSource headers;
+        plan = join::PlanJoin(options.files, options.join, headers);
+    } catch (const platform::RuntimeError& e) {
+        std::fprintf(err, "brindlemark-join: %s\n",
+                     OneLine(e.description()).toLocal8Bit().constData());
+        return kNotWritten;
+    }
+    std::fprintf(out, "%s\n", join::PlanJson(plan).constData());
+    std::fflush(out);
     return kWritten;
 }
 

@@ -23,6 +23,7 @@ enum ExitStatus : int {
 struct BatchOptions {
     join::JoinOptions join;  // its output folder ends in the separator
     QStringList files;
+    bool plan = false;  // print the plan instead of joining
     bool help = false;
     bool version = false;
 };
@@ -43,9 +44,14 @@ QString UsageText();
 // One report on one line: carriage returns and line feeds become blanks.
 QString OneLine(const QString& report);
 
-// Runs a job for `options`. Reports and, when `progress` is set, progress lines go to `err`. A
+// Runs a job for `options`. The paths written go to `out`, one a line; reports and, when
+// `progress` is set, progress lines go to `err`. A
 // SIGINT or SIGTERM while it runs stops the job, which removes its scratch folder and writes
 // nothing. Returns the exit status.
-int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress);
+// Prints the plan of the job `options` asks for (join::PlanJson) on `out`, writing nothing; a
+// failure to read any header at all goes to `err`. Returns the exit status.
+int RunPlan(const BatchOptions& options, std::FILE* out, std::FILE* err);
+
+int RunBatchJoin(const BatchOptions& options, std::FILE* out, std::FILE* err, bool progress);
 
 }  // namespace cli

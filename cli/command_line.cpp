@@ -1,6 +1,7 @@
 #include <QCommandLineParser>
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "cli/batch_join.h"
 #include "converter/colour_counts.h"
@@ -19,7 +20,7 @@ struct KnownOption {
 const KnownOption kOptions[] = {
     {"vertical", nullptr},  {"reduce", "PERCENT"},  {"colors", "N"},   {"dither", nullptr},
     {"interlace", nullptr}, {"output", "FOLDER"},   {"help", nullptr}, {"version", nullptr},
-    {"animate", nullptr},   {"hold-last", nullptr},
+    {"animate", nullptr},   {"hold-last", nullptr}, {"plan", nullptr}, {"max-bytes", "SIZE"},
 };
 
 const KnownOption* FindOption(const QString& name) {
@@ -75,6 +76,26 @@ QString ColourChoicesText() {
     return counts.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
+// A size in bytes: digits, optionally followed by K (KiB) or M (MiB); at least 1.
+bool ParseSize(const QString& text, qint64& bytes) {
+    qint64 unit = 1;
+    QString digits = text;
+    if (digits.endsWith(QLatin1Char('K'), Qt::CaseInsensitive)) {
+        unit = qint64(1) << 10;
+        digits.chop(1);
+    } else if (digits.endsWith(QLatin1Char('M'), Qt::CaseInsensitive)) {
+        unit = qint64(1) << 20;
+        digits.chop(1);
+    }
+    bool ok = !digits.isEmpty() && digits.front().isDigit();
+    const qint64 count = ok ? digits.toLongLong(&ok, 10) : 0;
+    if (!ok || count < 1 || count > std::numeric_limits<qint64>::max() / unit) {
+        return false;
+    }
+    bytes = count * unit;
+    return true;
+}
+
 bool ParseNumber(const QString& text, int& value) {
     bool ok = false;
     value = text.toInt(&ok, 10);
@@ -87,6 +108,7 @@ QString UsageText() {
     static const QString text = QStringLiteral(
         "Usage: brindlemark-join [--vertical] [--reduce PERCENT] [--colors N] [--dither]\n"
         "                        [--interlace] [--output FOLDER] [--animate [--hold-last]]\n"
+        "                        [--max-bytes SIZE] [--plan]\n"
         "                        FILE...\n"
         "Joins the pictures FILE... side by side (or stacked with --vertical) into "
         "FOLDER/joined.gif,\n"
@@ -101,13 +123,17 @@ QString UsageText() {
         "  --animate          keep every frame of animated pictures, all playing together\n"
         "  --hold-last        with --animate, shorter animations stop on their last frame\n"
         "                     instead of looping\n"
+        "  --max-bytes SIZE   keep every file written within SIZE bytes (K: KiB, M: MiB) by\n"
+        "                     choosing the largest reduction, then the most colours, that fit\n"
+        "  --plan             write nothing; print as JSON what would be written, with sizes\n"
+        "                     and estimated bytes, and the pictures that cannot be read\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"
         "Each picture that cannot be joined is reported on standard error and left out.\n"
         "\n"
         "Exit status:\n"
-        "  0    the result was written with every picture\n"
+        "  0    the result was written with every picture (with --plan: the plan was printed)\n"
         "  1    nothing was written (an earlier result is left as it was)\n"
         "  2    malformed command line\n"
         "  3    the result was written, but pictures that could not be joined are missing\n"
@@ -162,6 +188,16 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
             return parsed;
         }
     }
+    for (const QString& value : parser.values(QStringLiteral("max-bytes"))) {
+        if (!ParseSize(value, j.maxBytes)) {
+            parsed.error = QStringLiteral(
+                               "size must be a whole number of bytes, or of KiB with K or MiB "
+                               "with M, at least 1: %1")
+                               .arg(value);
+            return parsed;
+        }
+    }
+    o.plan = parser.isSet(QStringLiteral("plan"));
     o.files = parser.positionalArguments();
     if (o.help || o.version) {
         return parsed;

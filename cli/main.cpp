@@ -28,5 +28,8 @@ int main(int argc, char** argv) {
         std::printf("brindlemark-join %s\n", BRINDLEMARK_VERSION);
         return cli::kWritten;
     }
-    return cli::RunBatchJoin(parsed.options, stderr, ::isatty(STDERR_FILENO) == 1);
+    if (parsed.options.plan) {
+        return cli::RunPlan(parsed.options, stdout, stderr);
+    }
+    return cli::RunBatchJoin(parsed.options, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
 }

@@ -63,7 +63,7 @@ void ForceDeleteFile(const QString& path) {
     }
 }
 
-void CopyEntry(const QString& source, const QString& target) {
+void CheckListedFile(const QString& source) {
     const QFileInfo info(source);
     if (!info.exists()) {
         throw RuntimeError(platform::kFileNotFound,
@@ -77,6 +77,11 @@ void CopyEntry(const QString& source, const QString& target) {
         throw RuntimeError(platform::kPathFileAccessError,
                            QStringLiteral("Not a plain file: %1").arg(source));
     }
+}
+
+void CopyEntry(const QString& source, const QString& target) {
+    CheckListedFile(source);
+    const QFileInfo info(source);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         throw in.error() == QFileDevice::OpenError && !info.isReadable()

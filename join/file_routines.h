@@ -17,6 +17,11 @@ void RemoveFile(const QString& path);
 // Deletes `path` even when it is read-only. Throws platform::RuntimeError when it cannot.
 void ForceDeleteFile(const QString& path);
 
+// Throws platform::RuntimeError naming `source` when it is missing ("File not found: ..."), a
+// folder ("Is a folder: ...") or not a plain file ("Not a plain file: ..."): the listed files a
+// job refuses before reading them.
+void CheckListedFile(const QString& source);
+
 // Copies the listed file `source` to `target`, a new file of the job's folder. Throws
 // platform::RuntimeError naming `source` when it is missing ("File not found: ..."), a folder ("Is
 // a folder: ..."), not a plain file (a device or a pipe: "Not a plain file: ...") or unreadable

@@ -1,5 +1,7 @@
 #include "options/start_joining.h"
 
+#include <QFileInfo>
+
 #include "platform/paths.h"
 
 namespace options {
@@ -28,6 +30,17 @@ QString DoneText(const join::JoinResult& result) {
                     .arg(result.entries);
     }
     return text;
+}
+
+void OfferOutputFolder(platform::Dialogs& dialogs, const join::JoinResult& result) {
+    const QString question = DoneText(result) + QStringLiteral("\r\rOpen the output folder?");
+    if (dialogs.messageBox(question, platform::kYesNo) != platform::kAnswerYes) {
+        return;
+    }
+    const QString folder = QFileInfo(result.written.first()).absolutePath();
+    dialogs.shellOpen(folder, [&dialogs, folder](const QString& reason) {
+        platform::ShowShellOpenFailure(dialogs, folder, true, reason);
+    });
 }
 
 void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
@@ -74,7 +87,7 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
                 return;
             }
             if (!result.written.isEmpty()) {
-                dialogs.messageBox(DoneText(result), platform::kOkOnly);
+                OfferOutputFolder(dialogs, result);
             } else {
                 const QString folder =
                     options ? options->outputFolder : window.Options().outputFolder();

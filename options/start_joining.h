@@ -47,6 +47,10 @@ QString ProgressBarRestText();
 // are missing when some could not be joined.
 QString DoneText(const join::JoinResult& result);
 
+// Shows DoneText for `result`, which wrote something, asking whether to open the folder it was
+// written to; on Yes asks the desktop to open it, and tells the user when that fails.
+void OfferOutputFolder(platform::Dialogs& dialogs, const join::JoinResult& result);
+
 // Runs the command. `joining` is the window's flag: a call while it is set returns at once.
 void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
                   platform::ErrorSink& errors, const JoinFunction& joinImages);

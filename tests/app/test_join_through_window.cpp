@@ -110,7 +110,7 @@ TEST_F(JoinThroughWindowTest, AddMoveRemoveAndJoinGivesThePicturesInListOrder) {
     form.ListView1_KeyDown(Qt::Key_Delete);  // c, b
     ASSERT_EQ(entries(form), QStringList({c, b}));
 
-    const QString done = "Done.\r\rWritten: " + outFolder + "joined.gif";
+    const QString done = "Done.\r\rWritten: " + outFolder + "joined.gif\r\rOpen the output folder?";
     int doneShown = 0;
     dialogs.onMessage = [&](const ScriptedDialogs::Shown& shown) {
         if (shown.text == done) {
@@ -146,7 +146,8 @@ TEST_F(JoinThroughWindowTest, VerticalStacksThePictures) {
     dialogs.openFilesAnswers.enqueue({{c}});
     form.PushButton(1)->click();
     form.PushButton(2)->click();
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder +
+                                                  "joined.gif\r\rOpen the output folder?"});
     QImage joined(outFolder + "joined.gif");
     ASSERT_FALSE(joined.isNull());
     EXPECT_EQ(joined.size(), QSize(10, 8 + 10));
@@ -167,7 +168,8 @@ TEST_F(JoinThroughWindowTest, ASecondStartDuringTheJobDoesNothing) {
     form.PushButton(2)->click();
     EXPECT_TRUE(pressedDuringJob);
     EXPECT_EQ(messagesAtSecondPress, 0);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder +
+                                                  "joined.gif\r\rOpen the output folder?"});
     EXPECT_EQ(form.List().Count(), 2);
     QImage joined(outFolder + "joined.gif");
     EXPECT_EQ(joined.size(), QSize(10 + 12, 8));
@@ -272,7 +274,8 @@ TEST_F(JoinThroughWindowTest, NothingChangesTheListWhileAJobRuns) {
     EXPECT_EQ(dialogs.openFilesRequests.size(), 1);
     EXPECT_TRUE(dialogs.inputPrompts.isEmpty());
     EXPECT_TRUE(dialogs.folderRequests.isEmpty());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder +
+                                                  "joined.gif\r\rOpen the output folder?"});
     QImage joined(outFolder + "joined.gif");
     EXPECT_EQ(joined.size(), QSize(10 + 12 + 6, 10));
 
@@ -332,8 +335,8 @@ TEST_F(JoinThroughWindowTest, TheGapFillIsTheSameLightGreyInLightAndDarkThemes) 
         const gui_test::ScopedPalette scoped(theme);
         dialogs.messages.clear();
         form.PushButton(2)->click();
-        ASSERT_EQ(dialogs.messageTexts(),
-                  QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
+        ASSERT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder +
+                                                      "joined.gif\r\rOpen the output folder?"});
         const QImage joined(outFolder + "joined.gif");
         ASSERT_EQ(joined.size(), QSize(10 + 6, 10));
         // Below the 8-pixel-high red picture lies the fill.

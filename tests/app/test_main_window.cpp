@@ -66,6 +66,7 @@ const struct {
     {"PushButton12", "Layout...", "Frame2"},
     {"Check3", "Keep animations", "Frame4"},
     {"Label2", "Save as:", "Frame5"},
+    {"PreviewButton", "Preview", "Frame2"},
 };
 
 QString captionOf(QWidget* w) {
@@ -95,7 +96,7 @@ TEST_F(Form1Test, EveryControlShowsItsCaptionInItsFrame) {
         EXPECT_EQ(captionOf(w), QString::fromLatin1(c.caption));
         EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.holder));
     }
-    EXPECT_EQ(form.findChildren<QPushButton*>().size(), 12);
+    EXPECT_EQ(form.findChildren<QPushButton*>().size(), 13);  // with Layout... and Preview
     EXPECT_EQ(form.findChildren<QRadioButton*>().size(), 11);
     EXPECT_EQ(form.findChildren<QGroupBox*>().size(), 5);
 }

@@ -178,11 +178,12 @@ TEST_F(LAYOUT_SUITE, EveryCaptionFitsItsControl) {
     // Every kind of captioned control was measured.
     for (const char* name :
          {"PushButton4", "PushButton3", "Option1", "Option21", "Check2", "Frame3", "Label1",
-          "ProgressBar1", "PushButton12", "Check3", "Label2", "Combo1"}) {
+          "ProgressBar1", "PushButton12", "Check3", "Label2", "Combo1", "PreviewButton"}) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     }
-    // Push buttons, option buttons, check boxes, frames, labels, the bar and the drop-down list.
-    EXPECT_EQ(rooms.size(), 12 + 11 + 3 + 5 + 2 + 1 + 1);
+    // Push buttons (with Preview), option buttons, check boxes, frames, labels, the bar and the
+    // drop-down list.
+    EXPECT_EQ(rooms.size(), 12 + 1 + 11 + 3 + 5 + 2 + 1 + 1);
 }
 
 TEST_F(LAYOUT_SUITE, NoTwoControlsOverlapAndEachLiesWithinWhatHoldsIt) {

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -118,6 +121,30 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     EXPECT_EQ(parsed.options.files, QStringList{"a.gif"});
 }
 
+TEST(BatchCommandLine, ReadsASizeInBytesKibOrMib) {
+    const struct {
+        const char* value;
+        qint64 bytes;  // 0: refused
+    } cases[] = {
+        {"1", 1},   {"51200", 51200}, {"50K", 51200},        {"50k", 51200}, {"2M", 2097152},
+        {"0", 0},   {"-5", 0},        {"1.5K", 0},           {"K", 0},       {"10G", 0},
+        {" 10", 0}, {"+10", 0},       {"9999999999999M", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const cli::ParsedCommandLine parsed =
+            cli::ParseCommandLine({"--max-bytes", c.value, "--plan", "a.gif"}, "/");
+        if (c.bytes == 0) {
+            EXPECT_TRUE(parsed.error.startsWith("size must be a whole number of bytes"))
+                << parsed.error.toStdString();
+        } else {
+            EXPECT_EQ(parsed.error, "");
+            EXPECT_EQ(parsed.options.join.maxBytes, c.bytes);
+            EXPECT_TRUE(parsed.options.plan);
+        }
+    }
+}
+
 TEST(BatchCommandLine, ReadsArgumentsThatLookLikeOptionsByPosition) {
     QTemporaryDir dir;
     const QString out = dir.path() + "/";
@@ -178,7 +205,7 @@ TEST(BatchCommandLine, ManualPageMatchesUsageAndParser) {
     const auto names = [](const QString& text, const QRegularExpression& pattern) {
         QStringList found;
         for (const QRegularExpressionMatch& m : pattern.globalMatch(text)) {
-            found.append(m.captured(1));
+            found.append(m.captured(1).remove(QLatin1Char('\\')));  // roff escapes a dash
         }
         found.sort();
         return found.join(' ').toStdString();
@@ -191,7 +218,8 @@ TEST(BatchCommandLine, ManualPageMatchesUsageAndParser) {
         names(usage, QRegularExpression("^  --([a-z-]+)", QRegularExpression::MultilineOption));
     EXPECT_EQ(manualOptions, usageOptions);
     ASSERT_EQ(usageOptions,
-              "animate colors dither help hold-last interlace output reduce version vertical");
+              "animate colors dither help hold-last interlace max-bytes output plan reduce version "
+              "vertical");
     const QStringList probes = QString::fromStdString(usageOptions + " nonexistent").split(' ');
     for (const QString& name : probes) {
         SCOPED_TRACE(name.toStdString());
@@ -259,7 +287,7 @@ TEST_F(BatchCommand, JoinsIntoTheOutputFolder) {
     const Outcome run =
         Start({"--vertical", "--colors", "16", "--output", Out(), "a.gif", dir_.path() + "/b.gif"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, Out().toUtf8() + "/joined.gif\n");
     EXPECT_EQ(run.err, "");  // no progress when standard error is not a terminal
     QImageReader reader(Out() + "/joined.gif", "gif");
     const QImage out = reader.read();
@@ -323,7 +351,7 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
         QDir().mkpath(Out());
         const Outcome run = Start(QStringList{"--output", Out()} + c.files);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out, c.status == 1 ? QByteArray() : Out().toUtf8() + "/joined.gif\n");
         const QList<QByteArray> lines =
             run.err.isEmpty() ? QList<QByteArray>() : run.err.trimmed().split('\n');
         ASSERT_EQ(lines.size(), c.lines.size()) << run.err.toStdString();
@@ -334,6 +362,56 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
                   c.status == 1 ? QStringList() : QStringList{"joined.gif"});
         EXPECT_TRUE(JobFolders().isEmpty());
     }
+}
+
+TEST_F(BatchCommand, PrintsEveryPartWrittenInOrder) {
+    // Two pictures too wide for one strip: two parts.
+    ASSERT_TRUE(MakeSolidGif(9000, 2, Qt::red, dir_.path() + "/wide.gif"));
+    const Outcome run = Start({"--output", Out(), "wide.gif", "wide.gif"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Out().toUtf8() + "/joined-1.gif\n" + Out().toUtf8() + "/joined-2.gif\n");
+    EXPECT_EQ(QDir(Out()).entryList(QDir::Files), (QStringList{"joined-1.gif", "joined-2.gif"}));
+}
+
+TEST_F(BatchCommand, ThePlanIsPrintedAndNothingIsWritten) {
+    ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));
+    const Outcome run = Start({"--plan", "--vertical", "--output", Out(), "a.gif", "gone.gif"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(run.out.endsWith("\n"));
+    const QJsonObject plan = QJsonDocument::fromJson(run.out).object();
+    const QJsonArray outputs = plan["outputs"].toArray();
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_EQ(outputs[0]["file"], "joined.gif");
+    EXPECT_EQ(outputs[0]["path"], Out() + "/joined.gif");
+    EXPECT_EQ(outputs[0]["width"], 30);
+    EXPECT_EQ(outputs[0]["height"], 20);
+    EXPECT_EQ(outputs[0]["entries"], QJsonArray{1});
+    EXPECT_GT(outputs[0]["estimated_bytes"].toInteger(), 0);
+    EXPECT_EQ(plan["unreadable"],
+              (QJsonArray{QJsonObject{
+                  {"entry", 2}, {"path", "gone.gif"}, {"reason", "File not found: gone.gif"}}}));
+    EXPECT_TRUE(QDir(Out()).isEmpty());
+    EXPECT_TRUE(JobFolders().isEmpty());
+}
+
+TEST_F(BatchCommand, ASizeTargetSaysWhatItChoseOrWhatIsReachable) {
+    ASSERT_TRUE(MakeSolidGif(300, 200, Qt::red, dir_.path() + "/a.gif"));
+    Outcome run = Start({"--max-bytes", "1M", "--output", Out(), "a.gif"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Out().toUtf8() + "/joined.gif\n");
+    EXPECT_TRUE(run.err.startsWith("brindlemark-join: Chose full size and 256 colours: "))
+        << run.err.toStdString();
+    run = Start({"--max-bytes", "5", "--output", Out(), "a.gif"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(
+        run.err.startsWith("brindlemark-join: Nothing fits within 5 bytes: the smallest "
+                           "reachable is "))
+        << run.err.toStdString();
+    // The earlier result stays, and the search leaves nothing behind.
+    EXPECT_EQ(QDir(Out()).entryList(QDir::Files), QStringList{"joined.gif"});
+    EXPECT_TRUE(JobFolders().isEmpty());
 }
 
 TEST_F(BatchCommand, TwoJobsAtOnceEachWriteWhatTheyWriteAlone) {

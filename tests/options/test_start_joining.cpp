@@ -118,9 +118,11 @@ TEST_F(StartJoiningTest, JoinsHorizontallyIntoTheFolderTextAndSaysDoneAtRest) {
     EXPECT_EQ(calls[0].pointerDuringJob, options::kPointerBusy);
     EXPECT_TRUE(calls[0].runningDuringJob);
     EXPECT_EQ(window.runningChanges, (QList<bool>{true, false}));
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: /out/joined.gif"});
-    EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"Done.\r\rWritten: /out/joined.gif\r\rOpen the output folder?"});
+    EXPECT_EQ(dialogs.messages[0].style, platform::kYesNo);
     EXPECT_EQ(dialogs.messages[0].title, platform::ApplicationTitle());
+    EXPECT_TRUE(dialogs.opened.isEmpty());  // answered No
     EXPECT_EQ(pointerAtMessage, options::kPointerDefault);
     EXPECT_EQ(valueAtMessage, 0);
     EXPECT_EQ(textAtMessage, QStringLiteral("Progress Bar"));
@@ -199,6 +201,37 @@ TEST(DoneText, NamesWhatWasWrittenAndWhatIsMissing) {
     }
 }
 
+TEST(OfferOutputFolder, YesOpensTheFolderOfTheResultAndAFailureIsShown) {
+    const struct {
+        int answer;
+        QStringList failures;  // what the desktop answers
+        QStringList opened;
+        int messages;
+    } cases[] = {
+        {platform::kAnswerNo, {}, {}, 1},
+        {platform::kAnswerYes, {}, {"/out/sub"}, 1},
+        {platform::kAnswerYes, {"no program is set up to open it"}, {"/out/sub"}, 2},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialogs dialogs;
+        dialogs.messageAnswers.enqueue(c.answer);
+        dialogs.openFailures.append(c.failures);
+        join::JoinResult result;
+        result.written = {"/out/sub/joined-1.gif", "/out/sub/joined-2.gif"};
+        result.entries = result.placed = 2;
+        options::OfferOutputFolder(dialogs, result);
+        ASSERT_EQ(dialogs.messages.size(), c.messages);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  options::DoneText(result) + "\r\rOpen the output folder?");
+        EXPECT_EQ(dialogs.messages[0].style, platform::kYesNo);
+        EXPECT_EQ(dialogs.opened, c.opened);
+        if (c.messages == 2) {
+            EXPECT_EQ(dialogs.messages[1].text,
+                      platform::ShellOpenFailedMessage("/out/sub", true, c.failures.first()));
+        }
+    }
+}
+
 TEST_F(StartJoiningTest, AJobThatWroteNothingIsNotReportedAsDone) {
     run(recordingJoin({}));
     ASSERT_EQ(calls.size(), 1);
@@ -274,7 +307,8 @@ TEST_F(StartJoiningTest, ASecondStartDuringTheJobDoesNothing) {
     run(recordingJoin());
     EXPECT_EQ(calls.size(), 1);
     EXPECT_EQ(nestedMessages, 0);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: /out/joined.gif"});
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"Done.\r\rWritten: /out/joined.gif\r\rOpen the output folder?"});
     EXPECT_FALSE(joining);
 }
 

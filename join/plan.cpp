@@ -1,0 +1,154 @@
+#include "join/plan.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
+
+#include "converter/convert_error.h"
+#include "converter/timeline.h"
+#include "join/canvas.h"
+#include "join/converter.h"
+#include "join/file_routines.h"
+#include "join/layout.h"
+#include "join/size_estimate.h"
+#include "platform/scratch_folder.h"
+
+namespace join {
+
+struct ConverterHeaderSource::Parts {
+    platform::JobFolder folder;
+    std::optional<ConverterSession> session;
+};
+
+ConverterHeaderSource::ConverterHeaderSource() : parts_(std::make_unique<Parts>()) {
+    const QString converter = ConverterFile(parts_->folder.Path());
+    InstallConverter(LoadConverterResource(), converter);
+    parts_->session.emplace(converter, parts_->folder.Path());
+}
+
+ConverterHeaderSource::~ConverterHeaderSource() = default;
+
+PictureHeader ConverterHeaderSource::Read(const QString& path) {
+    CheckListedFile(path);
+    // The converter runs in its own folder: a relative path is made whole here, and a whole path
+    // can never be taken for one of its options.
+    const std::optional<PictureHeader> header =
+        parts_->session->Info(QFileInfo(path).absoluteFilePath(), path);
+    return header.value();  // never cancelled: nobody asks it to stop
+}
+
+namespace {
+
+QString OutputFileName(const JoinOptions& options, int part, int parts) {
+    const QString extension =
+        options.format == OutputFormat::Png ? QStringLiteral(".png") : QStringLiteral(".gif");
+    return parts == 1 ? QStringLiteral("joined") + extension
+                      : QStringLiteral("joined-%1").arg(part) + extension;
+}
+
+// The frames of an output whose pictures play side by side: the frames of their common timeline.
+int TimelineFrames(const std::vector<const PictureHeader*>& headers, bool holdLast) {
+    std::vector<converter::InputTiming> timings;
+    timings.reserve(headers.size());
+    for (const PictureHeader* header : headers) {
+        converter::InputTiming timing;
+        timing.delays.assign(header->delays.begin(), header->delays.end());
+        if (timing.delays.empty()) {
+            timing.delays.push_back(0);  // a still picture: one frame
+        }
+        timing.plays = header->plays;
+        timings.push_back(std::move(timing));
+    }
+    return int(converter::BuildTimeline(timings, holdLast).frames.size());
+}
+
+}  // namespace
+
+JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, HeaderSource& headers) {
+    JoinPlan plan;
+    std::vector<PictureHeader> read(size_t(entries.size()));
+    std::vector<LayoutPicture> pictures;
+    pictures.reserve(size_t(entries.size()));
+    for (int j = 1; j <= entries.size(); ++j) {
+        const QString& path = entries[j - 1];
+        PictureHeader& header = read[size_t(j - 1)];
+        try {
+            header = headers.Read(path);
+        } catch (const ConverterNotStarted&) {
+            throw;  // no entry could be read: the plan as a whole fails
+        } catch (const platform::RuntimeError& e) {
+            plan.unreadable.push_back({j, path, e.description()});
+            continue;
+        }
+        QSize size(header.width, header.height);
+        if (options.reduced) {
+            size = QSize(ReducedSide(size.width(), options.percent),
+                         ReducedSide(size.height(), options.percent));
+        }
+        pictures.push_back({j, size});
+    }
+
+    const std::vector<LayoutPart> parts = PlanLayout(pictures, options.layout());
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const LayoutPart& part = parts[p];
+        PlannedOutput output;
+        output.file = OutputFileName(options, int(p + 1), int(parts.size()));
+        output.path = options.outputFolder + output.file;
+        output.width = part.size.width();
+        output.height = part.size.height();
+        std::vector<EstimatedPicture> estimated;
+        std::vector<const PictureHeader*> partHeaders;
+        for (const Placement& placement : part.pictures) {
+            const PictureHeader& header = read[size_t(placement.entry - 1)];
+            output.entries.append(placement.entry);
+            estimated.push_back({header, placement.rect.size()});
+            partHeaders.push_back(&header);
+        }
+        if (options.keepAnimations) {
+            try {
+                output.frames = TimelineFrames(partHeaders, options.holdLast);
+            } catch (const converter::ConvertError&) {
+                output.frames = 0;  // a timeline too long to make: the job refuses it
+            }
+        }
+        output.estimatedBytes =
+            EstimateOutputBytes(estimated, part.size, std::max(output.frames, 1), options);
+        plan.outputs.push_back(std::move(output));
+    }
+    return plan;
+}
+
+QByteArray PlanJson(const JoinPlan& plan) {
+    QJsonArray outputs;
+    for (const PlannedOutput& output : plan.outputs) {
+        QJsonArray entries;
+        for (int entry : output.entries) {
+            entries.append(entry);
+        }
+        outputs.append(QJsonObject{
+            {QStringLiteral("file"), output.file},
+            {QStringLiteral("path"), output.path},
+            {QStringLiteral("width"), output.width},
+            {QStringLiteral("height"), output.height},
+            {QStringLiteral("frames"), output.frames},
+            {QStringLiteral("entries"), entries},
+            {QStringLiteral("estimated_bytes"), output.estimatedBytes},
+        });
+    }
+    QJsonArray unreadable;
+    for (const UnreadableEntry& entry : plan.unreadable) {
+        unreadable.append(QJsonObject{
+            {QStringLiteral("entry"), entry.entry},
+            {QStringLiteral("path"), entry.path},
+            {QStringLiteral("reason"), entry.reason},
+        });
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("outputs"), outputs},
+                                     {QStringLiteral("unreadable"), unreadable}})
+        .toJson(QJsonDocument::Compact);
+}
+
+}  // namespace join

@@ -1,0 +1,282 @@
+#include "join/plan.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include "platform/runtime_error.h"
+#include "tests/converter/gif_fixture.h"
+#include "tests/join/test_support.h"
+
+namespace {
+
+// Headers from a table: a path missing from it cannot be read.
+class FakeHeaders : public join::HeaderSource {
+  public:
+    QMap<QString, join::PictureHeader> headers;
+    QStringList asked;
+
+    join::PictureHeader Read(const QString& path) override {
+        asked.append(path);
+        if (!headers.contains(path)) {
+            throw platform::RuntimeError(platform::kInvalidPicture,
+                                         QStringLiteral("Not a picture: ") + path);
+        }
+        return headers.value(path);
+    }
+};
+
+join::PictureHeader Still(int width, int height) {
+    join::PictureHeader header;
+    header.kind = QStringLiteral("gif");
+    header.width = width;
+    header.height = height;
+    header.bytes = qint64(width) * height / 4 + 800;
+    return header;
+}
+
+join::PictureHeader Animated(int width, int height, QList<int> delays) {
+    join::PictureHeader header = Still(width, height);
+    header.frames = int(delays.size());
+    header.delays = delays;
+    header.plays = 0;
+    return header;
+}
+
+struct Expected {
+    QString file;
+    int width;
+    int height;
+    int frames;
+    QList<int> entries;
+};
+
+TEST(PlanJoin, NamesSizesFramesAndEntriesOfEveryOutput) {
+    FakeHeaders fake;
+    fake.headers = {
+        {"a.gif", Still(100, 50)},
+        {"b.gif", Still(80, 70)},
+        {"c.gif", Still(120, 40)},
+        {"wide.gif", Still(9000, 10)},
+        {"odd.gif", Still(5, 3)},
+        {"tall.gif", Still(10, 40000)},
+        {"two.gif", Animated(4, 4, {5, 5})},
+        {"three.gif", Animated(4, 4, {5, 5, 5})},
+    };
+    join::JoinOptions vertical;
+    vertical.direction = join::Direction::Vertical;
+    join::JoinOptions half;
+    half.reduced = true;
+    half.percent = 50;
+    join::JoinOptions animations;
+    animations.keepAnimations = true;
+    const struct {
+        const char* name;
+        QStringList entries;
+        join::JoinOptions options;
+        std::vector<Expected> outputs;
+        QList<int> unreadable;
+    } cases[] = {
+        {"side by side",
+         {"a.gif", "b.gif", "c.gif"},
+         {},
+         {{"joined.gif", 300, 70, 1, {1, 2, 3}}},
+         {}},
+        {"stacked",
+         {"a.gif", "b.gif", "c.gif"},
+         vertical,
+         {{"joined.gif", 120, 160, 1, {1, 2, 3}}},
+         {}},
+        {"parts past the strip width",
+         {"wide.gif", "a.gif", "wide.gif"},
+         {},
+         {{"joined-1.gif", 9100, 50, 1, {1, 2}}, {"joined-2.gif", 9000, 10, 1, {3}}},
+         {}},
+        {"parts past the stack height",
+         {"tall.gif", "tall.gif"},
+         vertical,
+         {{"joined-1.gif", 10, 40000, 1, {1}}, {"joined-2.gif", 10, 40000, 1, {2}}},
+         {}},
+        // 5 and 3 at 50 %: halves to even give 2 and 2.
+        {"reduced", {"odd.gif", "a.gif"}, half, {{"joined.gif", 52, 25, 1, {1, 2}}}, {}},
+        {"unreadable entries left out",
+         {"gone.gif", "a.gif", "notes.gif", "b.gif"},
+         {},
+         {{"joined.gif", 180, 70, 1, {2, 4}}},
+         {1, 3}},
+        {"nothing readable", {"gone.gif"}, {}, {}, {1}},
+        {"animations kept: the common cycle",
+         {"two.gif", "three.gif", "a.gif"},
+         animations,
+         {{"joined.gif", 108, 50, 6, {1, 2, 3}}},
+         {}},
+        {"animations not kept: one frame",
+         {"two.gif", "three.gif"},
+         {},
+         {{"joined.gif", 8, 4, 1, {1, 2}}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        join::JoinOptions options = c.options;
+        options.outputFolder = QStringLiteral("/out/");
+        const join::JoinPlan plan = join::PlanJoin(c.entries, options, fake);
+        ASSERT_EQ(plan.outputs.size(), c.outputs.size());
+        for (size_t i = 0; i < c.outputs.size(); ++i) {
+            const join::PlannedOutput& got = plan.outputs[i];
+            const Expected& want = c.outputs[i];
+            EXPECT_EQ(got.file, want.file);
+            EXPECT_EQ(got.path, "/out/" + want.file);
+            EXPECT_EQ(QSize(got.width, got.height), QSize(want.width, want.height));
+            EXPECT_EQ(got.frames, want.frames);
+            EXPECT_EQ(got.entries, want.entries);
+            EXPECT_GT(got.estimatedBytes, 0);
+        }
+        QList<int> unreadable;
+        for (const join::UnreadableEntry& u : plan.unreadable) {
+            unreadable.append(u.entry);
+            EXPECT_EQ(u.reason, "Not a picture: " + u.path);
+            EXPECT_EQ(u.path, c.entries[u.entry - 1]);
+        }
+        EXPECT_EQ(unreadable, c.unreadable);
+    }
+}
+
+TEST(PlanJson, HasTheShapeScriptsRead) {
+    join::JoinPlan plan;
+    join::PlannedOutput output;
+    output.file = QStringLiteral("joined.gif");
+    output.path = QStringLiteral("/out/joined.gif");
+    output.width = 300;
+    output.height = 70;
+    output.entries = {1, 2, 3};
+    output.estimatedBytes = 1234;
+    plan.outputs.push_back(output);
+    plan.unreadable.push_back({4, QStringLiteral("/in/\"odd\".gif"), QStringLiteral("Broken")});
+    const QJsonObject json = QJsonDocument::fromJson(join::PlanJson(plan)).object();
+    EXPECT_EQ(
+        json,
+        QJsonObject({
+            {"outputs", QJsonArray{QJsonObject{{"file", "joined.gif"},
+                                               {"path", "/out/joined.gif"},
+                                               {"width", 300},
+                                               {"height", 70},
+                                               {"frames", 1},
+                                               {"entries", QJsonArray{1, 2, 3}},
+                                               {"estimated_bytes", 1234}}}},
+            {"unreadable", QJsonArray{QJsonObject{
+                               {"entry", 4}, {"path", "/in/\"odd\".gif"}, {"reason", "Broken"}}}},
+        }));
+    EXPECT_FALSE(join::PlanJson(plan).contains('\n'));
+}
+
+// The plan made from the converter's headers against what the job then writes.
+class PlanAgainstJob : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("TEMP", dir_.filePath("temp").toLocal8Bit());
+        QDir().mkpath(dir_.filePath("temp"));
+        QDir().mkpath(Out());
+    }
+    QString In(const QString& name) const { return dir_.filePath(name); }
+    QString Out() const { return dir_.filePath("out") + "/"; }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(PlanAgainstJob, ThePlanIsWhatTheJobWrites) {
+    ASSERT_TRUE(jointest::MakeSolidGif(100, 50, Qt::red, In("a.gif")));
+    ASSERT_TRUE(jointest::MakeSolidGif(81, 71, Qt::blue, In("b.gif")));
+    ASSERT_TRUE(jointest::MakeSolidGif(9000, 3, Qt::green, In("wide.gif")));
+    {
+        // An animation of 3 frames on a 30 x 20 screen, its frames smaller than the screen.
+        converter_test::Fixture fixture;
+        fixture.width = 30;
+        fixture.height = 20;
+        fixture.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+        for (int f = 0; f < 3; ++f) {
+            fixture.frames.push_back(converter_test::PatternFrame(
+                f, f, 10, 10, [f](int x, int) { return (x + f) % 2; }));
+        }
+        QFile file(In("anim.gif"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(converter_test::WriteFixture(fixture));
+    }
+    {
+        QFile notes(In("notes.gif"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a picture");
+    }
+    join::JoinOptions vertical;
+    vertical.direction = join::Direction::Vertical;
+    join::JoinOptions reduced;
+    reduced.reduced = true;
+    reduced.percent = 30;
+    const struct {
+        const char* name;
+        QStringList entries;
+        join::JoinOptions options;
+    } cases[] = {
+        {"still", {"a.gif", "b.gif", "a.gif"}, {}},
+        {"stacked", {"b.gif", "a.gif"}, vertical},
+        {"animated input", {"anim.gif", "a.gif"}, {}},
+        {"parts", {"wide.gif", "a.gif", "wide.gif", "b.gif"}, {}},
+        {"reduced", {"b.gif", "anim.gif", "a.gif"}, reduced},
+        {"unreadable entries", {"a.gif", "gone.gif", "notes.gif", "b.gif"}, {}},
+    };
+    join::ConverterHeaderSource headers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Out()).removeRecursively();
+        QDir().mkpath(Out());
+        join::JoinOptions options = c.options;
+        options.outputFolder = Out();
+        QStringList entries;
+        for (const QString& name : c.entries) {
+            entries.append(In(name));
+        }
+        const join::JoinPlan plan = join::PlanJoin(entries, options, headers);
+
+        jointest::TestHost host;
+        host.entries = entries;
+        jointest::RecordingSink sink;
+        const join::JoinResult result = join::JoinImages(host, sink, options);
+
+        ASSERT_EQ(plan.outputs.size(), size_t(result.written.size()));
+        int planned = 0;
+        for (size_t i = 0; i < plan.outputs.size(); ++i) {
+            const join::PlannedOutput& output = plan.outputs[i];
+            EXPECT_EQ(output.path, result.written[qsizetype(i)]);
+            EXPECT_EQ(output.file, QFileInfo(result.written[qsizetype(i)]).fileName());
+            QImageReader reader(output.path, "gif");
+            EXPECT_EQ(QSize(output.width, output.height), reader.size());
+            EXPECT_EQ(output.frames, reader.imageCount());
+            planned += int(output.entries.size());
+        }
+        EXPECT_EQ(planned, result.placed);
+        EXPECT_EQ(int(plan.unreadable.size()), result.entries - result.placed);
+        EXPECT_EQ(int(plan.unreadable.size()), int(sink.messages.size()));
+        for (const join::UnreadableEntry& u : plan.unreadable) {
+            // The job's report names the same file for the same reason.
+            EXPECT_TRUE(sink.messages.filter(u.reason).size() == 1) << u.reason.toStdString();
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
