@@ -3,6 +3,7 @@
 #include "join/join_job.h"
 #include "platform/error_report.h"
 #include "platform/interrupt.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace cli {
@@ -81,6 +82,13 @@ int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
     Terminal terminal(err, progress);
     BatchHost host(options, terminal, interrupt);
     TerminalSink sink(terminal);
+    // A folder that takes no files is found before the job, not once per result file after it.
+    const QString problem = platform::FolderWriteProblem(options.join.outputFolder);
+    if (!problem.isEmpty()) {
+        terminal.Report(QStringLiteral("brindlemark-join: cannot write to %1: %2")
+                            .arg(options.join.outputFolder, problem));
+        return kNotWritten;
+    }
     const join::JoinResult result = join::JoinImages(host, sink, options.join);
     if (result.cancelled) {
         terminal.Report(QStringLiteral("brindlemark-join: stopped; nothing was written"));

@@ -95,7 +95,8 @@ QString UsageText() {
         "  --colors N         colours of the result: %1\n"
         "  --dither           dither when reducing the colours\n"
         "  --interlace        write an interlaced GIF\n"
-        "  --output FOLDER    existing folder for the result (default: the current folder)\n"
+        "  --output FOLDER    existing folder for the result, \"~\" for the home folder\n"
+        "                     (default: the current folder)\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"
@@ -160,16 +161,16 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
         return parsed;
     }
 
-    QString output = parser.isSet(QStringLiteral("output")) ? parser.value(QStringLiteral("output"))
-                                                            : currentFolder;
-    if (output.isEmpty() || !platform::IsDirectory(output)) {
+    // The folder is read as the window reads its text: blanks trimmed, "~" for the home folder
+    // (which a shell leaves alone in "--output=~/d"), the result inside the folder either way.
+    const QString output = parser.isSet(QStringLiteral("output"))
+                               ? parser.value(QStringLiteral("output"))
+                               : currentFolder;
+    j.outputFolder = platform::OutputFolderPath(output);
+    if (!platform::IsDirectory(j.outputFolder)) {
         parsed.error = QStringLiteral("output folder does not exist: %1").arg(output);
         return parsed;
     }
-    if (!output.endsWith(platform::kSeparator)) {
-        output += platform::kSeparator;
-    }
-    j.outputFolder = output;
     if (o.files.isEmpty()) {
         parsed.error = QStringLiteral("no files to join");
     }
