@@ -12,12 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QTreeWidget>
 
 #include "app/list_handlers.h"
 #include "app/list_view_control.h"
 #include "app/option_state.h"
+#include "app/startup.h"
 #include "app/startup_adapter.h"
 #include "filelist/file_list.h"
 #include "join/join_job.h"
@@ -51,6 +53,13 @@ class Form1::JoinHostAdapter : public options::JoinWindow {
         form_.ProgressBar1()->setFormat(format.replace(QLatin1Char('%'), QStringLiteral("%%")));
     }
     void SetJobRunning(bool running) override { form_.SetJobRunning(running); }
+    QString DefaultOutputFolder() override {
+        try {
+            return DesktopFolder();
+        } catch (const platform::RuntimeError&) {
+            return QString();  // no desktop: nothing to offer
+        }
+    }
 
   private:
     Form1& form_;
@@ -71,6 +80,9 @@ Form1::Form1(platform::Dialogs& dialogs, QWidget* parent)
     ConnectOptionHandlers();
     listHandlers_ =
         new ListHandlers(*this, [this]() -> settings::SettingsStore& { return Store(); });
+    // Esc stops a running job, wherever the focus is.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &Form1::RequestCancel);
 }
 
 Form1::~Form1() {
@@ -271,6 +283,14 @@ void Form1::SetJobRunning(bool running) {
     jobRunning_ = running;
     cancelRequested_ = false;
     UpdateListCommands();
+    // While a job runs, Start Joining is the way to stop it.
+    QPushButton* start = pushButtons_[2];
+    if (running) {
+        startCaption_ = start->text();
+        start->setText(kCancelCaption);
+    } else if (!startCaption_.isEmpty()) {
+        start->setText(startCaption_);
+    }
 }
 
 void Form1::SetAddingFolder(bool adding) {
@@ -297,6 +317,10 @@ void Form1::PushButton1_Click() {
 }
 
 void Form1::PushButton2_Click() {
+    if (jobRunning_) {
+        RequestCancel();
+        return;
+    }
     options::StartJoining(*joinHost_, joining_, dialogs_, *errors_, join_);
     if (closeAfterJob_ && !jobRunning_) {
         closeAfterJob_ = false;

@@ -58,6 +58,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     Q_PROPERTY(int MousePointer READ MousePointer WRITE SetMousePointer)
 
   public:
+    // The caption of Start Joining while a job runs.
+    static inline const QString kCancelCaption = QStringLiteral("Cancel");
+
     // Client area in pixels (15960 x 5505 twips). The window has this size when the screen has
     // room for it; on a smaller screen it is smaller and scrolls (FitToScreen).
     static constexpr int kClientWidth = 1064;
@@ -92,8 +95,9 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // Nothing may change the file list: a job or a folder add runs.
     bool ListLocked() const { return jobRunning_ || addingFolder_; }
 
-    // Asks a running job to stop after its current picture; it then writes nothing. The request
-    // ends with the job.
+    // Asks a running job to stop after its current picture; it then writes nothing and the progress
+    // bar reads "Cancelled.". Esc and Start Joining (captioned kCancelCaption while a job runs) ask
+    // this; so does closing the window. The request ends with the job.
     void RequestCancel();
     bool CancelRequested() const { return cancelRequested_; }
 
@@ -240,6 +244,7 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     // The arrangement chosen in "Layout...", held here as the controls hold the other options.
     options::LayoutChoice layout_;
     LayoutDialogRunner runLayoutDialog_;
+    QString startCaption_;  // Start Joining's caption, while it reads kCancelCaption
 
     std::unique_ptr<settings::SettingsStore> memoryStore_;
     settings::SettingsStore* store_ = nullptr;

@@ -7,6 +7,7 @@
 #include "join/size_target.h"
 #include "platform/error_report.h"
 #include "platform/interrupt.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 
@@ -86,6 +87,13 @@ int RunBatchJoin(const BatchOptions& options, std::FILE* out, std::FILE* err, bo
     Terminal terminal(err, progress);
     BatchHost host(options, terminal, interrupt);
     TerminalSink sink(terminal);
+    // A folder that takes no files is found before the job, not once per result file after it.
+    const QString problem = platform::FolderWriteProblem(options.join.outputFolder);
+    if (!problem.isEmpty()) {
+        terminal.Report(QStringLiteral("brindlemark-join: cannot write to %1: %2")
+                            .arg(options.join.outputFolder, problem));
+        return kNotWritten;
+    }
     join::JoinResult result;
     if (options.join.maxBytes > 0) {
         const join::SizeTargetOutcome outcome = join::JoinWithinSize(host, sink, options.join);

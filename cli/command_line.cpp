@@ -6,7 +6,6 @@
 #include "cli/batch_join.h"
 #include "converter/colour_counts.h"
 #include "platform/paths.h"
-#include "platform/platform.h"
 
 namespace cli {
 
@@ -119,7 +118,8 @@ QString UsageText() {
         "  --colors N         colours of the result: %1\n"
         "  --dither           dither when reducing the colours\n"
         "  --interlace        write an interlaced GIF\n"
-        "  --output FOLDER    existing folder for the result (default: the current folder)\n"
+        "  --output FOLDER    existing folder for the result, \"~\" for the home folder\n"
+        "                     (default: the current folder)\n"
         "  --animate          keep every frame of animated pictures, all playing together\n"
         "  --hold-last        with --animate, shorter animations stop on their last frame\n"
         "                     instead of looping\n"
@@ -207,16 +207,16 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
         return parsed;
     }
 
-    QString output = parser.isSet(QStringLiteral("output")) ? parser.value(QStringLiteral("output"))
-                                                            : currentFolder;
-    if (output.isEmpty() || !platform::IsDirectory(output)) {
+    // The folder is read as the window reads its text: blanks trimmed, "~" for the home folder
+    // (which a shell leaves alone in "--output=~/d"), the result inside the folder either way.
+    const QString output = parser.isSet(QStringLiteral("output"))
+                               ? parser.value(QStringLiteral("output"))
+                               : currentFolder;
+    j.outputFolder = platform::OutputFolderPath(output);
+    if (!platform::IsDirectory(j.outputFolder)) {
         parsed.error = QStringLiteral("output folder does not exist: %1").arg(output);
         return parsed;
     }
-    if (!output.endsWith(platform::kSeparator)) {
-        output += platform::kSeparator;
-    }
-    j.outputFolder = output;
     if (o.files.isEmpty()) {
         parsed.error = QStringLiteral("no files to join");
     }

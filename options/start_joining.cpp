@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "options/output_folder.h"
 #include "platform/paths.h"
 
 namespace options {
@@ -12,6 +13,10 @@ const QString kLocation = QStringLiteral("in Corvex2021/08/31.Form1.PushButton2_
 
 QString ProgressBarRestText() {
     return QStringLiteral("Progress Bar");
+}
+
+QString CancelledText() {
+    return QStringLiteral("Cancelled.");
 }
 
 QString DoneText(const join::JoinResult& result) {
@@ -46,26 +51,31 @@ void OfferOutputFolder(platform::Dialogs& dialogs, const join::JoinResult& resul
 void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
                   platform::ErrorSink& errors, const JoinFunction& joinImages) {
     platform::ErrorReport report(errors, kLocation);
-    if (joining) {  // [100]
+    std::optional<QString> folder;  // the output folder, once it is known to take the results
+    if (joining) {                  // [100]
         return;
     }
     report.step(102, [&] { joining = true; });
     if (!report.test(104, [&] { return window.EntryCount() >= 1; })) {
         report.step(
             130, [&] { dialogs.messageBox(QStringLiteral("No files added."), platform::kOkOnly); });
-    } else if (!report.test(
-                   106, [&] { return platform::IsDirectory(window.Options().outputFolder()); })) {
-        report.step(128, [&] {
-            dialogs.messageBox(
-                QStringLiteral("Folder does not exist. Please select another folder."),
-                platform::kOkOnly);
-        });
+    } else if (!report.test(106, [&] {
+                   folder = ReadyOutputFolder(window.Options().outputFolder(),
+                                              window.DefaultOutputFolder(), dialogs);
+                   return folder.has_value();
+               })) {
+        // [128] The reason was given, naming the folder.
     } else {
         report.step(108, [&] { window.SetMousePointer(kPointerBusy); });
         // The options as they stand now hold for the whole job; changes made while it runs are
         // for the next one.
         std::optional<join::JoinOptions> options;
-        report.step(110, [&] { options = CurrentJoinOptions(window.Options()); });
+        report.step(110, [&] {
+            options = CurrentJoinOptions(window.Options());
+            if (options && folder) {
+                options->outputFolder = *folder;
+            }
+        });
         const auto chosen = [&](join::Direction direction) {
             return options && options->direction == direction;
         };
@@ -79,9 +89,12 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
         window.SetJobRunning(false);
         report.step(120, [&] { window.SetMousePointer(kPointerDefault); });
         report.step(122, [&] { window.SetProgressValue(0); });
-        report.step(124, [&] { window.SetProgressText(ProgressBarRestText()); });
+        // A job that was asked to stop says so on the bar, not in a box to be dismissed.
+        report.step(124, [&] {
+            window.SetProgressText(result.cancelled ? CancelledText() : ProgressBarRestText());
+        });
         // "Done." only when the job left a result; a run that wrote nothing must not look like
-        // success. A job that was asked to stop says nothing: whoever asked knows.
+        // success.
         report.step(126, [&] {
             if (result.cancelled) {
                 return;
@@ -89,9 +102,8 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
             if (!result.written.isEmpty()) {
                 OfferOutputFolder(dialogs, result);
             } else {
-                const QString folder =
-                    options ? options->outputFolder : window.Options().outputFolder();
-                dialogs.messageBox(QStringLiteral("No GIF was written to ") + folder + ".",
+                const QString shown = folder.value_or(window.Options().outputFolder());
+                dialogs.messageBox(QStringLiteral("No GIF was written to ") + shown + ".",
                                    platform::kOkOnly);
             }
         });

@@ -1,8 +1,9 @@
 #pragma once
-// The Start Joining command (PushButton2): refuses an empty list or a missing output folder, else
-// marks the job running, shows the hourglass, runs the join job with the options as they stand
-// when it starts, puts the pointer and the progress bar back to rest and tells the user what was
-// written.
+// The Start Joining command (PushButton2): refuses an empty list or an output folder that is
+// missing or cannot be written to, else marks the job running, shows the hourglass, runs the join
+// job with the options as they stand when it starts, puts the pointer and the progress bar back to
+// rest and tells the user what was written, or shows "Cancelled." on the bar when the job was
+// stopped.
 
 #include <QString>
 #include <functional>
@@ -34,6 +35,10 @@ class JoinWindow : public join::JoinHost {
     // Called with true just before the job starts and with false once it has returned: while it
     // runs, nothing may change the file list.
     virtual void SetJobRunning(bool running) = 0;
+
+    // The folder the output folder text holds until the user names another (the desktop); ""
+    // when there is none. When it is missing, Start Joining offers to create it.
+    virtual QString DefaultOutputFolder() { return QString(); }
 };
 
 // The job runner: join::JoinImages in the program, a stand-in in tests.
@@ -42,6 +47,9 @@ using JoinFunction =
 
 // The progress bar's resting caption.
 QString ProgressBarRestText();
+
+// The progress bar's caption after a job that was asked to stop.
+QString CancelledText();
 
 // The message after a job that wrote `result`: "Done.", what was written, and how many pictures
 // are missing when some could not be joined.

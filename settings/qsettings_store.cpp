@@ -29,7 +29,7 @@ void QSettingsStore::WriteSetting(const QString& key, const QString& value) {
     settings_->sync();
 }
 
-QString QSettingsStore::Location() const {
+QString QSettingsStore::location() const {
     return settings_->fileName();
 }
 

@@ -32,7 +32,7 @@ class QSettingsStore : public SettingsStore {
     void WriteSetting(const QString& key, const QString& value) override;
 
     // Where the values live: the INI file path, or the registry key.
-    QString Location() const;
+    QString location() const;
 
   private:
     QString Qualified(const QString& key) const;

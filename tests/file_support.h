@@ -1,6 +1,6 @@
 #pragma once
 // File helpers shared by the tests of the platform and the join engine: reading and writing small
-// files, taking stock of a folder tree, and a disk that fills up.
+// files, taking stock of a folder tree, a disk that fills up and a folder nobody may write to.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QStringList>
 #include <cerrno>
 
 #include "platform/staged_file.h"
@@ -65,6 +66,49 @@ class FullDiskAfter {
         }
         return ::write(fd, data, size);
     }
+};
+
+// While it lives, `folder` is read-only (mode 0555). Permissions do not bind the superuser, so a
+// test run as root meanwhile also acts as the unprivileged user "nobody"; the folders above
+// `folder` are opened for traversal then, so that it can still be found.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const QString& folder) : folder_(folder) {
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther;
+        EXPECT_TRUE(QFile::setPermissions(folder_, readOnly)) << folder_.toStdString();
+        if (::geteuid() != 0) {
+            return;
+        }
+        for (QDir above = QFileInfo(folder_).absoluteDir(); !above.isRoot(); above.cdUp()) {
+            const QString path = above.absolutePath();
+            const QFileDevice::Permissions mode = QFile::permissions(path);
+            opened_.append({path, mode});
+            // The group too: the process keeps the superuser's group.
+            QFile::setPermissions(path, mode | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        }
+        dropped_ = ::seteuid(kNobody) == 0;
+        EXPECT_TRUE(dropped_);
+    }
+    ~ReadOnlyFolder() {
+        if (dropped_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+        for (auto it = opened_.crbegin(); it != opened_.crend(); ++it) {
+            QFile::setPermissions(it->first, it->second);
+        }
+        QFile::setPermissions(
+            folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  private:
+    static constexpr uid_t kNobody = 65534;
+    QString folder_;
+    QList<QPair<QString, QFileDevice::Permissions>> opened_;
+    bool dropped_ = false;
 };
 
 }  // namespace filetest

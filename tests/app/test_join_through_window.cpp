@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/list_handlers.h"
@@ -27,6 +30,7 @@
 #include "platform/scripted_dialogs.h"
 #include "tests/app/gui_test_environment.h"
 #include "tests/app/palettes.h"
+#include "tests/file_support.h"
 
 namespace {
 
@@ -155,24 +159,119 @@ TEST_F(JoinThroughWindowTest, VerticalStacksThePictures) {
     EXPECT_TRUE(near(joined.pixelColor(2, 12), kBlue));
 }
 
-TEST_F(JoinThroughWindowTest, ASecondStartDuringTheJobDoesNothing) {
-    dialogs.openFilesAnswers.enqueue({{a, b}});
+// A running job is stopped by Start Joining, which reads "Cancel" meanwhile, or by Esc, wherever
+// the focus is: the earlier result stays as it was, nothing else is written, and the bar says so.
+TEST_F(JoinThroughWindowTest, ACancelledJobLeavesTheEarlierResultAndSaysCancelled) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    dialogs.openFilesAnswers.enqueue({{a}});
     form.PushButton(1)->click();
-    bool pressedDuringJob = false;
-    int messagesAtSecondPress = -1;
-    QTimer::singleShot(0, &form, [&] {
-        pressedDuringJob = form.Joining() && form.JobRunning() && form.Busy();
-        form.PushButton(2)->click();
-        messagesAtSecondPress = static_cast<int>(dialogs.messages.size());
-    });
     form.PushButton(2)->click();
-    EXPECT_TRUE(pressedDuringJob);
-    EXPECT_EQ(messagesAtSecondPress, 0);
+    ASSERT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder +
+                                                  "joined.gif\r\rOpen the output folder?"});
+    const QByteArray earlier = filetest::Read(outFolder + "joined.gif");
+    dialogs.openFilesAnswers.enqueue({{b, c}});
+    form.PushButton(1)->click();
+
+    const std::function<void()> cancelBy[] = {
+        [&] { form.PushButton(2)->click(); },
+        [&] { QTest::keyClick(form.Text1(), Qt::Key_Escape); },
+        [&] { QTest::keyClick(form.ListView1(), Qt::Key_Escape); },
+    };
+    for (const auto& cancel : cancelBy) {
+        dialogs.messages.clear();
+        QString captionDuringJob;
+        bool asked = false;
+        QTimer::singleShot(0, &form, [&] {
+            captionDuringJob = form.PushButton(2)->text();
+            cancel();
+            asked = form.CancelRequested();
+        });
+        form.PushButton(2)->click();
+
+        EXPECT_EQ(captionDuringJob, QStringLiteral("Cancel"));
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(form.JobRunning());
+        EXPECT_FALSE(form.Joining());
+        EXPECT_EQ(form.PushButton(2)->text(), QStringLiteral("Start Joining"));
+        EXPECT_EQ(form.ProgressBar1()->text(), QStringLiteral("Cancelled."));
+        EXPECT_EQ(form.ProgressBar1()->value(), 0);
+        EXPECT_EQ(form.MousePointer(), 0);
+        EXPECT_EQ(dialogs.messageTexts(), QStringList());
+        EXPECT_EQ(filetest::Read(outFolder + "joined.gif"), earlier);
+        EXPECT_EQ(QDir(work.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"joined.gif"});
+    }
+
+    // Esc without a job asks nothing of the next one, which runs to the end.
+    QTest::keyClick(form.Text1(), Qt::Key_Escape);
+    EXPECT_FALSE(form.CancelRequested());
+    form.PushButton(2)->click();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder +
                                                   "joined.gif\r\rOpen the output folder?"});
-    EXPECT_EQ(form.List().Count(), 2);
-    QImage joined(outFolder + "joined.gif");
-    EXPECT_EQ(joined.size(), QSize(10 + 12, 8));
+    EXPECT_EQ(form.ProgressBar1()->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(QImage(outFolder + "joined.gif").size(), QSize(10 + 12 + 6, 10));
+}
+
+// Where the result lands for each spelling of the output folder, and the one message instead of a
+// job when it cannot.
+TEST_F(JoinThroughWindowTest, TheResultLandsInTheFolderTheTextNames) {
+    const QString d = work.filePath("d");
+    const QString nonAscii = work.path() + QString::fromUtf8("/Ergebnis ñ");
+    const QString locked = work.filePath("locked");
+    for (const QString& folder : {d, nonAscii, locked}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    QTemporaryDir inHome(QDir::homePath() + "/out-XXXXXX");
+    ASSERT_TRUE(inHome.isValid());
+    const QString tilde = "~/" + QFileInfo(inHome.path()).fileName();
+    const QString missing = "Folder does not exist. Please select another folder.\r\r";
+    const struct {
+        QString text;
+        QString folder;   // where joined.gif lands; "" when no job runs
+        QString message;  // the message instead of a job
+        bool readOnly;
+    } cases[] = {
+        {d, d, "", false},
+        {d + "/", d, "", false},
+        {d + "/ ", d, "", false},
+        {tilde, inHome.path(), "", false},
+        {nonAscii, nonAscii, "", false},
+        {d + "/missing", "", missing + d + "/missing/", false},
+        {locked, "",
+         "Cannot write to this folder: Permission denied. Please select another folder.\r\r" +
+             locked + "/",
+         true},
+    };
+    dialogs.openFilesAnswers.enqueue({{a, b}});
+    form.PushButton(1)->click();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        dialogs.messages.clear();
+        form.Text1()->setText(c.text);
+        {
+            std::optional<filetest::ReadOnlyFolder> readOnly;
+            if (c.readOnly) {
+                readOnly.emplace(locked);
+            }
+            form.PushButton(2)->click();
+        }
+        if (c.folder.isEmpty()) {
+            EXPECT_EQ(dialogs.messageTexts(), QStringList{c.message});
+        } else {
+            const QString joined = c.folder + "/joined.gif";
+            EXPECT_EQ(dialogs.messageTexts(),
+                      QStringList{"Done.\r\rWritten: " + joined + "\r\rOpen the output folder?"});
+            EXPECT_EQ(QImage(joined).size(), QSize(10 + 12, 8));
+            ASSERT_TRUE(QFile::remove(joined));
+        }
+        // Nothing beside the folder: no "djoined.gif" in its parent.
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_EQ(form.Text1()->text(), c.text);
+        EXPECT_FALSE(form.Joining());
+    }
 }
 
 TEST_F(JoinThroughWindowTest, AJobThatWritesNothingSaysSoInsteadOfDone) {

@@ -16,8 +16,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 
 #include "cli/batch_join.h"
+#include "tests/file_support.h"
 
 namespace {
 
@@ -255,6 +257,7 @@ class BatchCommand : public testing::Test {
         ASSERT_TRUE(QDir().mkpath(Out()));
     }
     QString Out() const { return dir_.path() + "/out"; }
+    QString Home() const { return dir_.path() + "/home"; }
 
     // The scratch folder's job folders: none once every job has ended.
     QStringList JobFolders() const {
@@ -265,6 +268,7 @@ class BatchCommand : public testing::Test {
     void Prepare(QProcess& process) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TEMP", dir_.path() + "/temp");
+        env.insert("HOME", Home());
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir_.path());
     }
@@ -319,6 +323,70 @@ TEST_F(BatchCommand, AnimatedJoinTellsItsCycle) {
         EXPECT_EQ(reader.imageCount(), c.frames);
         EXPECT_EQ(reader.size(), QSize(16, 6));
     }
+}
+
+// The output folder is read as the window reads its text: the result lands inside the folder
+// named, whatever the spelling, or the command says why not.
+TEST_F(BatchCommand, TheResultLandsInTheFolderTheOptionNames) {
+    ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));
+    const QString nonAscii = dir_.path() + QString::fromUtf8("/Ergebnis ñ");
+    for (const QString& folder : {Home() + "/h", nonAscii}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    const struct {
+        QStringList output;
+        QString folder;  // where joined.gif lands; "" when nothing is written
+        int status;
+        QByteArray err;
+    } cases[] = {
+        {{"--output", Out()}, Out(), 0, ""},
+        {{"--output", Out() + "/"}, Out(), 0, ""},
+        {{"--output", Out() + "/ "}, Out(), 0, ""},
+        {{"--output= " + Out()}, Out(), 0, ""},
+        {{"--output=~/h"}, Home() + "/h", 0, ""},
+        {{"--output", "~/h/"}, Home() + "/h", 0, ""},
+        {{"--output", nonAscii}, nonAscii, 0, ""},
+        {{"--output", Out() + "/missing"},
+         "",
+         2,
+         "brindlemark-join: output folder does not exist: " + Out().toUtf8() + "/missing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.join(' ').toStdString());
+        const Outcome run = Start(c.output + QStringList{"a.gif"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err.left(c.err.size()), c.err);
+        if (!c.folder.isEmpty()) {
+            const QString joined = c.folder + "/joined.gif";
+            EXPECT_EQ(QImageReader(joined, "gif").read().size(), QSize(30, 20));
+            EXPECT_TRUE(QFile::remove(joined));
+        }
+        // Nothing beside the folder, such as "outjoined.gif".
+        EXPECT_EQ(QDir(dir_.path()).entryList({"*joined*"}, QDir::Files), QStringList());
+    }
+}
+
+TEST_F(BatchCommand, AFolderThatTakesNoFilesIsReportedBeforeTheJob) {
+    const QString locked = dir_.path() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const cli::ParsedCommandLine parsed =
+        cli::ParseCommandLine({"--output", locked, "gone.gif"}, dir_.path());
+    ASSERT_EQ(parsed.error, "");
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    int status = -1;
+    {
+        filetest::ReadOnlyFolder readOnly(locked);
+        status = cli::RunBatchJoin(parsed.options, stdout, err, false);
+    }
+    std::rewind(err);
+    char text[512] = {};
+    const size_t read = std::fread(text, 1, sizeof text - 1, err);
+    std::fclose(err);
+    EXPECT_EQ(status, cli::kNotWritten);
+    // One line, and no report about the picture: the job never started.
+    EXPECT_EQ(QByteArray(text, qsizetype(read)),
+              "brindlemark-join: cannot write to " + locked.toUtf8() + "/: Permission denied\n");
 }
 
 TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {

@@ -5,15 +5,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "options/output_folder.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted_dialogs.h"
+#include "tests/file_support.h"
 #include "tests/options/fake_controls.h"
 
 namespace {
 
 using platform::ScriptedDialogs;
+const QString kFolderMissing = options::kFolderMissingText;
 
 class RecordingSink : public platform::ErrorSink {
   public:
@@ -51,7 +55,9 @@ class FakeWindow : public options::JoinWindow {
         running = value;
         runningChanges.append(value);
     }
+    QString DefaultOutputFolder() override { return defaultFolder; }
 
+    QString defaultFolder;
     bool running = false;
     QList<bool> runningChanges;
 };
@@ -142,8 +148,8 @@ TEST_F(StartJoiningTest, TheJobGetsEveryOptionAsItStandsWhenItStarts) {
     o.setOutputFolder(dir.path());
     run(recordingJoin());
     ASSERT_EQ(calls.size(), 1);
-    const join::JoinOptions expected{
-        join::Direction::Vertical, true, 75, 16, true, true, dir.path()};
+    const join::JoinOptions expected{join::Direction::Vertical, true, 75, 16, true, true,
+                                     dir.path() + "/"};
     EXPECT_EQ(calls[0].options, expected);
 
     // A colour group with nothing chosen joins with the converter's own default count.
@@ -165,13 +171,19 @@ TEST_F(StartJoiningTest, NoDirectionChosenRunsNoJobButStillResets) {
     EXPECT_FALSE(joining);
 }
 
-TEST_F(StartJoiningTest, AStoppedJobShowsNoMessageAndEndsTheRunningState) {
+TEST_F(StartJoiningTest, AStoppedJobSaysCancelledOnTheBarAndEndsTheRunningState) {
     run(recordingJoin({}, true));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(dialogs.messageTexts(), QStringList());
     EXPECT_EQ(window.runningChanges, (QList<bool>{true, false}));
     EXPECT_EQ(window.pointer, options::kPointerDefault);
+    EXPECT_EQ(window.progressValue, 0);
+    EXPECT_EQ(window.progressText, QStringLiteral("Cancelled."));
     EXPECT_FALSE(joining);
+
+    // The next job that ends puts the bar back to rest.
+    run(recordingJoin());
+    EXPECT_EQ(window.progressText, QStringLiteral("Progress Bar"));
 }
 
 TEST(DoneText, NamesWhatWasWrittenAndWhatIsMissing) {
@@ -273,7 +285,8 @@ TEST_P(StartJoiningRefusal, ShowsOneMessageAndLeavesEverythingAsItWas) {
     }
     run(recordingJoin());
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QString::fromUtf8(c.message).replace("<dir>", dir.path())});
     EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
     EXPECT_EQ(window.pointer, options::kPointerDefault);
     EXPECT_EQ(window.progressValue, 37);
@@ -287,12 +300,115 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"EmptyListAndMissingFolder", true, RefusalCase::Missing,
                                 "No files added."},
                     RefusalCase{"MissingFolder", false, RefusalCase::Missing,
-                                "Folder does not exist. Please select another folder."},
+                                "Folder does not exist. Please select another folder.\r\r"
+                                "<dir>/missing/"},
                     RefusalCase{"EmptyFolderText", false, RefusalCase::Empty,
                                 "Folder does not exist. Please select another folder."},
                     RefusalCase{"FolderTextNamesAFile", false, RefusalCase::NamesAFile,
-                                "Folder does not exist. Please select another folder."}),
+                                "Folder does not exist. Please select another folder.\r\r"
+                                "<dir>/plain.txt/"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// How each spelling of the output folder text is read: the folder the job writes into, or the one
+// message shown instead of a job.
+TEST_F(StartJoiningTest, TheOutputFolderTextNamesTheFolderTheJobWritesInto) {
+    const QString d = dir.path() + "/d";
+    const QString nonAscii = dir.path() + QString::fromUtf8("/Bilder ñ");
+    const QString locked = dir.path() + "/locked";
+    for (const QString& folder : {d, nonAscii, locked}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    // "~" is the home folder of the tests' environment.
+    QTemporaryDir inHome(QDir::homePath() + "/out-XXXXXX");
+    ASSERT_TRUE(inHome.isValid());
+    const QString homeName = QFileInfo(inHome.path()).fileName();
+    const QString missing = kFolderMissing + QStringLiteral("\r\r");
+    const struct {
+        QString text;
+        QString folder;   // what the job is given; "" when no job runs
+        QString message;  // the message shown instead of a job
+        bool readOnly;
+    } cases[] = {
+        {d, d + "/", "", false},
+        {d + "/", d + "/", "", false},
+        {d + "/ ", d + "/", "", false},
+        {"  " + d + "\t", d + "/", "", false},
+        {"~/" + homeName, inHome.path() + "/", "", false},
+        {"~/" + homeName + "/", inHome.path() + "/", "", false},
+        {nonAscii, nonAscii + "/", "", false},
+        {d + "/missing", "", missing + d + "/missing/", false},
+        {"~/" + homeName + "/missing ", "", missing + inHome.path() + "/missing/", false},
+        {locked, "",
+         "Cannot write to this folder: Permission denied. Please select another folder.\r\r" +
+             locked + "/",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        calls.clear();
+        dialogs.messages.clear();
+        window.options.setOutputFolder(c.text);
+        {
+            std::optional<filetest::ReadOnlyFolder> readOnly;
+            if (c.readOnly) {
+                readOnly.emplace(locked);
+            }
+            run(recordingJoin());
+        }
+        if (c.folder.isEmpty()) {
+            EXPECT_TRUE(calls.isEmpty());
+            EXPECT_EQ(dialogs.messageTexts().join("|").toStdString(), c.message.toStdString());
+        } else {
+            ASSERT_EQ(calls.size(), 1);
+            EXPECT_EQ(calls[0].options.outputFolder, c.folder);
+            EXPECT_EQ(dialogs.messageTexts(),
+                      QStringList{"Done.\r\rWritten: /out/joined.gif\r\rOpen the output folder?"});
+        }
+        EXPECT_FALSE(joining);
+        // The text stays as the user typed it.
+        EXPECT_EQ(window.options.outputFolder(), c.text);
+    }
+}
+
+TEST_F(StartJoiningTest, AMissingDesktopFolderIsOfferedToBeCreated) {
+    const QString desktop = dir.path() + QString::fromUtf8("/home/Schreibtisch");
+    window.defaultFolder = desktop + "/";
+    window.options.setOutputFolder(desktop + "/");
+    const QString question =
+        kFolderMissing + "\r\r" + desktop + "/\r\rIt is your desktop folder. Create it now?";
+
+    // No: nothing is made and no job runs.
+    run(recordingJoin());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{question});
+    EXPECT_EQ(dialogs.messages[0].style, platform::kYesNo);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(desktop));
+
+    // Yes: the folder is made, every missing level of it, and the job writes into it.
+    dialogs.messages.clear();
+    dialogs.messageAnswers.enqueue(platform::kAnswerYes);
+    run(recordingJoin());
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].options.outputFolder, desktop + "/");
+    EXPECT_TRUE(QFileInfo(desktop).isDir());
+    EXPECT_EQ(
+        dialogs.messageTexts(),
+        (QStringList{question, "Done.\r\rWritten: /out/joined.gif\r\rOpen the output folder?"}));
+
+    // A folder that cannot be made is named with the reason.
+    calls.clear();
+    dialogs.messages.clear();
+    filetest::Write(dir.path() + "/file", "x");
+    window.defaultFolder = dir.path() + "/file/Desktop";
+    window.options.setOutputFolder(" " + window.defaultFolder + "/ ");
+    dialogs.messageAnswers.enqueue(platform::kAnswerYes);
+    run(recordingJoin());
+    EXPECT_TRUE(calls.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text,
+              "The folder could not be created: Not a directory.\r\r" + window.defaultFolder + "/");
+    EXPECT_FALSE(joining);
+}
 
 TEST_F(StartJoiningTest, ASecondStartDuringTheJobDoesNothing) {
     int nestedMessages = -1;
