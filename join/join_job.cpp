@@ -7,6 +7,7 @@
 #include "join/bitmap_file.h"
 #include "join/canvas.h"
 #include "join/converter.h"
+#include "join/converter_session.h"
 #include "join/file_routines.h"
 #include "join/job_paths.h"
 #include "join/job_steps.h"
@@ -83,7 +84,8 @@ class Job {
 
     // Destroyed in reverse order: the staged results first, then the scratch folder.
     std::optional<platform::JobFolder> folder_;
-    QString converter_;
+    // Stopped before the folder it runs in is removed.
+    std::optional<ConverterSession> session_;
     ResultSet results_;
     Canvas canvas_;
 
@@ -127,8 +129,9 @@ bool Job::Prepare() {
     return report_.step(kLoadConverter, [&] { converterBytes = LoadConverterResource(); }) &&
            report_.step(kPrepareScratch, [&] {
                folder_.emplace();
-               converter_ = ConverterFile(folder_->Path());
-               InstallConverter(converterBytes, converter_);
+               const QString converter = ConverterFile(folder_->Path());
+               InstallConverter(converterBytes, converter);
+               session_.emplace(converter, folder_->Path());
            });
 }
 
@@ -140,7 +143,7 @@ std::optional<QImage> Job::PictureOf(int entry, const QString& source) {
     if (report_.step(kCopyEntry, [&] { CopyEntry(source, copy); })) {
         report_.step(kConvertEntry, [&] {
             try {
-                converted = RunConverter(converter_, BitmapArguments(copy), source, cancel_);
+                converted = session_->Convert(BitmapArguments(copy), source, cancel_);
             } catch (const ConverterNotStarted&) {
                 noConverter_ = true;
                 throw;
@@ -220,7 +223,7 @@ void Job::WriteStrip(const QString& bitmapName, const QString& finalPath, JobSte
         report_.step(convertStep, [&] {
             const QString options =
                 ConverterOptions(options_.dither, options_.interlace, options_.colors);
-            if (RunConverter(converter_, GifArguments(options, bitmap), finalPath, cancel_)) {
+            if (session_->Convert(GifArguments(options, bitmap), finalPath, cancel_)) {
                 RemoveFile(bitmap);
                 results_.Add(gif, finalPath);
                 staged = true;

@@ -438,10 +438,11 @@ TEST_F(JoinJob, AConverterThatCannotStartIsReportedOnceAndEndsTheJob) {
     Write(Out() + "/joined.gif", "previous result");
     host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green),
                      Solid("c.gif", 10, 10, Qt::blue)};
-    // As on a scratch folder mounted without the right to run programs.
+    // As on a scratch folder mounted without the right to run programs. The job starts its one
+    // converter at the first conversion, so the right is taken away before that.
     QString converter;
     host_.onProgress = [&](int entry) {
-        if (entry == 2) {
+        if (entry == 1) {
             const QStringList jobs = QDir(Scratch()).entryList({"job-*"}, QDir::Dirs);
             ASSERT_EQ(jobs.size(), 1);
             converter = Scratch() + "/" + jobs.first() + "/nconvert";
@@ -450,7 +451,7 @@ TEST_F(JoinJob, AConverterThatCannotStartIsReportedOnceAndEndsTheJob) {
     };
     const join::JoinResult result = Join(false);
     EXPECT_EQ(sink_.messages, QStringList{Report("Permission denied: " + converter, 170)});
-    EXPECT_EQ(host_.progressTexts.size(), 2);
+    EXPECT_EQ(host_.progressTexts.size(), 1);
     EXPECT_TRUE(result.written.isEmpty());
     EXPECT_EQ(filetest::Read(Out() + "/joined.gif"), "previous result");
     EXPECT_EQ(ScratchLeft(), QStringList());
