@@ -122,13 +122,21 @@ QImage ReadBitmap(const QString& path, const QString& shownPath) {
     return image;
 }
 
-void WriteBitmap(const QImage& image, const QString& path) {
+void WriteBitmap(const QImage& given, const QString& path) {
+    // Alpha is written as it is: another form with alpha (premultiplied) is converted first.
+    const bool alpha = given.hasAlphaChannel();
+    const QImage image = alpha && given.format() != QImage::Format_ARGB32
+                             ? given.convertToFormat(QImage::Format_ARGB32)
+                             : given;
+    if (alpha && image.isNull()) {
+        throw RuntimeError(platform::kOutOfMemory,
+                           QStringLiteral("Out of memory: %1 (%2)")
+                               .arg(path, PictureSizeText(given.width(), given.height())));
+    }
     const qint64 width = image.width();
     const qint64 height = image.height();
     // Transparency needs an alpha channel, which only a 32-bit bitmap with bit-field masks in a
     // version 4 header carries.
-    const bool alpha = image.hasAlphaChannel();
-    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     const int bits = alpha ? 32 : 24;
     const qint64 infoSize = alpha ? kV4HeaderSize : kInfoHeaderSize;
     const qint64 stride = Stride(width, bits);
@@ -190,11 +198,10 @@ void WriteBitmap(const QImage& image, const QString& path) {
             auto* out = reinterpret_cast<uchar*>(block.data()) + r * stride;
             if (alpha) {
                 for (qint64 x = 0; x < width; ++x, out += 4) {
-                    const QRgb pixel = premultiplied ? qUnpremultiply(in[x]) : in[x];
-                    out[0] = uchar(qBlue(pixel));
-                    out[1] = uchar(qGreen(pixel));
-                    out[2] = uchar(qRed(pixel));
-                    out[3] = uchar(qAlpha(pixel));
+                    out[0] = uchar(qBlue(in[x]));
+                    out[1] = uchar(qGreen(in[x]));
+                    out[2] = uchar(qRed(in[x]));
+                    out[3] = uchar(qAlpha(in[x]));
                 }
                 continue;
             }
