@@ -10,24 +10,8 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh" "${1:-}"
 
-if ! [ -x /usr/bin/convert ] || ! command -v compare >/dev/null; then
-    apt-get install -y imagemagick >/dev/null
-fi
+source "$here/imagemagick.sh"
 im=/usr/bin/convert
-
-# The distribution's policy caps ImageMagick at 16K pixels a side; the joined corpora are wider.
-mkdir -p "$work/policy"
-cat > "$work/policy/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="width" value="1MP"/>
-  <policy domain="resource" name="height" value="1MP"/>
-  <policy domain="resource" name="area" value="1GP"/>
-  <policy domain="resource" name="memory" value="2GiB"/>
-  <policy domain="resource" name="map" value="2GiB"/>
-  <policy domain="resource" name="disk" value="4GiB"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH=$work/policy
 
 # corpus NAME COUNT WIDTH HEIGHT: GIFs made by the project's converter from generated bitmaps.
 corpus() {
