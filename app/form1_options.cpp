@@ -121,7 +121,7 @@ void Form1::SetSettingsStore(settings::SettingsStore& store) {
     panel_ = std::make_unique<options::OptionsPanel>(*optionState_, store, dialogs_, *errors_);
 }
 
-void Form1::connectOptionHandlers() {
+void Form1::ConnectOptionHandlers() {
     memoryStore_ = std::make_unique<settings::MemoryStore>();
     optionState_ = std::make_unique<OptionState>(*this);
     startup_ = std::make_unique<StartupAdapter>(*this);

@@ -21,7 +21,7 @@ ListHandlers::ListHandlers(Form1& form, std::function<settings::SettingsStore&()
       settings_(std::move(settings)),
       cursorScreenY_([] { return QCursor::pos().y(); }) {
     drag_ = std::make_unique<filelist::ListDrag>(
-        form.List(), form, [this](int pointer) { setListPointer(pointer); },
+        form.List(), form, [this](int pointer) { SetListPointer(pointer); },
         [this] { return cursorScreenY_(); });
 
     QTreeWidget* list = form.ListView1();
@@ -63,7 +63,7 @@ void ListHandlers::SetCursorScreenY(std::function<int()> cursorScreenY) {
     cursorScreenY_ = std::move(cursorScreenY);
 }
 
-void ListHandlers::setListPointer(int pointer) {
+void ListHandlers::SetListPointer(int pointer) {
     if (viewport_.isNull()) {
         return;
     }
@@ -82,7 +82,7 @@ void ListHandlers::setListPointer(int pointer) {
     viewport_->setCursor(dragCursor_ ? *dragCursor_ : QCursor(Qt::DragMoveCursor));
 }
 
-int ListHandlers::hitTest(const QPoint& position) const {
+int ListHandlers::HitTest(const QPoint& position) const {
     QTreeWidget* list = form_.ListView1();
     QTreeWidgetItem* item = list->itemAt(position);
     return item != nullptr ? list->indexOfTopLevelItem(item) + 1 : 0;
@@ -139,7 +139,7 @@ bool ListHandlers::eventFilter(QObject* watched, QEvent* event) {
             return false;
         case QEvent::MouseMove: {
             const auto* move = static_cast<QMouseEvent*>(event);
-            drag_->MouseMove(hitTest(move->position().toPoint()));
+            drag_->MouseMove(HitTest(move->position().toPoint()));
             // While a button is held the entries move here, not the list's own selection.
             return drag_->ListButtonDown();
         }

@@ -38,9 +38,9 @@ class ListHandlers : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void setListPointer(int pointer);
+    void SetListPointer(int pointer);
     // The entry under `position` of the list's viewport, 0 for none.
-    int hitTest(const QPoint& position) const;
+    int HitTest(const QPoint& position) const;
 
     Form1& form_;
     QPointer<QWidget> viewport_;  // the list's viewport, whose events are handled here

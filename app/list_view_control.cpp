@@ -6,7 +6,7 @@
 
 namespace app {
 
-void ListViewControl::check(int position, int last) const {
+void ListViewControl::CheckPosition(int position, int last) const {
     if (position < 1 || position > last) {
         throw platform::RuntimeError(35600, QStringLiteral("Index out of bounds"));
     }
@@ -17,12 +17,12 @@ int ListViewControl::Count() const {
 }
 
 QString ListViewControl::Text(int position) const {
-    check(position, Count());
+    CheckPosition(position, Count());
     return view_->topLevelItem(position - 1)->text(0);
 }
 
 void ListViewControl::SetText(int position, const QString& text) {
-    check(position, Count());
+    CheckPosition(position, Count());
     view_->topLevelItem(position - 1)->setText(0, text);
 }
 
@@ -31,7 +31,7 @@ void ListViewControl::Append(const QString& text) {
 }
 
 void ListViewControl::Insert(int position, const QString& text) {
-    check(position, Count() + 1);
+    CheckPosition(position, Count() + 1);
     const bool wasEmpty = Count() == 0;
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
@@ -42,7 +42,7 @@ void ListViewControl::Insert(int position, const QString& text) {
 }
 
 void ListViewControl::Remove(int position) {
-    check(position, Count());
+    CheckPosition(position, Count());
     delete view_->takeTopLevelItem(position - 1);
 }
 
@@ -59,12 +59,12 @@ int ListViewControl::SelectedIndex() const {
 }
 
 void ListViewControl::Select(int position) {
-    check(position, Count());
+    CheckPosition(position, Count());
     view_->setCurrentItem(view_->topLevelItem(position - 1));
 }
 
 void ListViewControl::EnsureVisible(int position) {
-    check(position, Count());
+    CheckPosition(position, Count());
     view_->scrollToItem(view_->topLevelItem(position - 1));
 }
 

@@ -25,7 +25,7 @@ class ListViewControl : public filelist::ListControl {
     void SetFocus() override;
 
   private:
-    void check(int position, int last) const;
+    void CheckPosition(int position, int last) const;
 
     QTreeWidget* view_;
 };

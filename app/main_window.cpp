@@ -63,12 +63,12 @@ Form1::Form1(platform::Dialogs& dialogs, QWidget* parent)
       joinHost_(std::make_unique<JoinHostAdapter>(*this)),
       join_(join::JoinImages) {
     setObjectName(QStringLiteral("Form1"));
-    createControls();
+    CreateControls();
     list_ = std::make_unique<ListViewControl>(listView1_);
     setFixedSize(kClientWidth, kClientHeight);
-    setTabOrder();
-    connectHandlers();
-    connectOptionHandlers();
+    SetTabOrder();
+    ConnectHandlers();
+    ConnectOptionHandlers();
     listHandlers_ =
         new ListHandlers(*this, [this]() -> settings::SettingsStore& { return Store(); });
 }
@@ -92,7 +92,7 @@ QGroupBox* Form1::Frame(int n) const {
     return n >= 1 && n <= 5 ? frames_[n] : nullptr;
 }
 
-void Form1::connectHandlers() {
+void Form1::ConnectHandlers() {
     connect(pushButtons_[1], &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(pushButtons_[2], &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(pushButtons_[3], &QPushButton::clicked, this, &Form1::PushButton3_Click);
@@ -168,7 +168,7 @@ void Form1::SetMousePointer(int pointer) {
     }
 }
 
-void Form1::hoverPointer(int pointer) {
+void Form1::HoverPointer(int pointer) {
     if (!Busy() && mousePointer_ != pointer) {
         SetMousePointer(pointer);
     }
@@ -184,7 +184,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         ListView1_KeyDown(static_cast<QKeyEvent*>(event)->key());
         return false;
     }
-    if (type == QEvent::KeyPress && pressesButton(watched, *static_cast<QKeyEvent*>(event))) {
+    if (type == QEvent::KeyPress && PressesButton(watched, *static_cast<QKeyEvent*>(event))) {
         return true;
     }
     if (type == QEvent::FocusIn) {
@@ -193,7 +193,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
         for (QWidget* b : pushButtons_) {
             if (b != nullptr && watched == b) {
-                hoverPointer(options::kPointerCustom);
+                HoverPointer(options::kPointerCustom);
                 // A button ignores moves without a pressed mouse button, which would then reach
                 // the window behind it and ask for the arrow.
                 return type == QEvent::MouseMove &&
@@ -202,19 +202,19 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
         for (QWidget* f : frames_) {
             if (f != nullptr && watched == f) {
-                hoverPointer(options::kPointerDefault);
+                HoverPointer(options::kPointerDefault);
                 return false;
             }
         }
         if (watched == client_) {
-            hoverPointer(options::kPointerDefault);
+            HoverPointer(options::kPointerDefault);
             return false;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-bool Form1::pressesButton(QObject* watched, const QKeyEvent& key) {
+bool Form1::PressesButton(QObject* watched, const QKeyEvent& key) {
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     if (!enter || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         return false;
@@ -243,12 +243,12 @@ void Form1::EnterGroupAtChosen(QObject* watched, Qt::FocusReason reason) {
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {
-    hoverPointer(options::kPointerDefault);
+    HoverPointer(options::kPointerDefault);
     QWidget::mouseMoveEvent(event);
 }
 
 void Form1::enterEvent(QEnterEvent* event) {
-    hoverPointer(options::kPointerDefault);
+    HoverPointer(options::kPointerDefault);
     QWidget::enterEvent(event);
 }
 
@@ -267,19 +267,19 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::SetJobRunning(bool running) {
     jobRunning_ = running;
     cancelRequested_ = false;
-    updateListCommands();
+    UpdateListCommands();
 }
 
 void Form1::SetAddingFolder(bool adding) {
     addingFolder_ = adding;
-    updateListCommands();
+    UpdateListCommands();
 }
 
 void Form1::RequestCancel() {
     cancelRequested_ = jobRunning_;
 }
 
-void Form1::updateListCommands() {
+void Form1::UpdateListCommands() {
     // Add files, Move Up, Add All, Move Down, Clear List and Load Samples.
     for (int n : {1, 3, 4, 5, 6, 7}) {
         pushButtons_[n]->setEnabled(!ListLocked());

@@ -8,7 +8,7 @@
 // every other way of editing it (keys, double-click, drops, dragging entries) is refused. Closing
 // the window during a job asks the job to stop; the window closes once it has.
 //
-// Other handlers connect to the controls through the accessors below (in connectHandlers()):
+// Other handlers connect to the controls through the accessors below (in ConnectHandlers()):
 // PushButton4, 7, 8, 9, 10 and 11, the option buttons, check boxes, Slider2 and Text1, and the
 // list's drag and drop. Form_Load() is the start-up sequence; the folder add uses the window as its
 // filelist::WindowPointer.
@@ -156,25 +156,25 @@ class Form1 : public QWidget, public filelist::WindowPointer {
     class OptionState;
     class StartupAdapter;
 
-    void createControls();
-    void setTabOrder();
-    void connectHandlers();
+    void CreateControls();
+    void SetTabOrder();
+    void ConnectHandlers();
     // The option controls, PushButton7 to PushButton11 and the settings store (form1_options.cpp).
-    void connectOptionHandlers();
+    void ConnectOptionHandlers();
     // Hover feedback: buttons ask for the hand, frames and the background for the arrow; neither
     // replaces the hourglass.
-    void hoverPointer(int pointer);
+    void HoverPointer(int pointer);
     // Enables or disables the buttons that edit the list.
-    void updateListCommands();
+    void UpdateListCommands();
     // Enter and keypad Enter press the focused push button, as Space does; outside a dialog Qt
     // leaves them to the window. Returns true when `key` was taken.
-    bool pressesButton(QObject* watched, const QKeyEvent& key);
+    bool PressesButton(QObject* watched, const QKeyEvent& key);
     // Tab and Backtab into a group of option buttons stop at its chosen button, as the arrow keys
     // move within the group; a group with none chosen keeps the button Tab reached.
     void EnterGroupAtChosen(QObject* watched, Qt::FocusReason reason);
     // Shows the slider's value as a percentage beside "Reduced-size:" and in the slider's tool
     // tip, live while the slider is dragged.
-    void showPercentage(int value);
+    void ShowPercentage(int value);
 
     platform::Dialogs& dialogs_;
     std::unique_ptr<platform::ErrorSink> errors_;

@@ -65,7 +65,7 @@ QFont boldArial(double points) {
 
 }  // namespace
 
-void Form1::createControls() {
+void Form1::CreateControls() {
     setFont(boldArial(9));
     // The background is white whatever the desktop's theme, so the text drawn straight on it
     // (frame titles, option and check box captions, labels) is black whatever the theme too.
@@ -172,8 +172,8 @@ void Form1::createControls() {
     label1_ = new QLabel(frame1);
     place(label1_, "Label1", 2175, 650, 900, 255);
     label1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(slider2_, &QSlider::valueChanged, this, &Form1::showPercentage);
-    showPercentage(slider2_->value());
+    connect(slider2_, &QSlider::valueChanged, this, &Form1::ShowPercentage);
+    ShowPercentage(slider2_->value());
 
     QGroupBox* frame4 = frame(4, QStringLiteral("Options"), 8040, 1680, 7800, 1095);
     check(1, QStringLiteral("Apply Dithering"), frame4, 240, 300, 1695, 255);
@@ -250,7 +250,7 @@ void Form1::showEvent(QShowEvent* event) {
     }
 }
 
-void Form1::showPercentage(int value) {
+void Form1::ShowPercentage(int value) {
     const QString text = QStringLiteral("%1%").arg(value);
     label1_->setText(text);
     slider2_->setToolTip(text);
@@ -259,7 +259,7 @@ void Form1::showPercentage(int value) {
     }
 }
 
-void Form1::setTabOrder() {
+void Form1::SetTabOrder() {
     // The tab order of the controls that take the focus; the list comes first and so has the
     // focus when the window opens.
     const QList<QWidget*> order = {

@@ -16,21 +16,21 @@ namespace {
 const QString kSamplesFolder = QStringLiteral("Samples");
 const QChar kRecordSeparator = QLatin1Char('|');
 
-void requireKey(const QByteArray& key) {
+void RequireKey(const QByteArray& key) {
     if (key.isEmpty()) {
         throw platform::RuntimeError(platform::kInvalidProcedureCall,
                                      QStringLiteral("Invalid procedure call or argument"));
     }
 }
 
-QString samplesFolder(const QString& programFolder) {
+QString SamplesFolder(const QString& programFolder) {
     return programFolder + platform::kSeparator + kSamplesFolder;
 }
 
 }  // namespace
 
 QByteArray ScrambleText(const QByteArray& text, const QByteArray& key) {
-    requireKey(key);
+    RequireKey(key);
     QByteArray result(text.size(), Qt::Uninitialized);
     qsizetype keyPosition = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -46,7 +46,7 @@ QByteArray ScrambleText(const QByteArray& text, const QByteArray& key) {
 }
 
 QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
-    requireKey(key);
+    RequireKey(key);
     QByteArray result(text.size(), Qt::Uninitialized);
     qsizetype keyPosition = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -70,7 +70,7 @@ QString UnscrambledRecord(const QString& stored) {
 }
 
 void BuildSampleList(settings::SettingsStore& store, const QString& programFolder) {
-    const QString folder = samplesFolder(programFolder);
+    const QString folder = SamplesFolder(programFolder);
     QStringList paths;
     // A missing folder lists nothing rather than failing: the samples are optional.
     const QStringList names = platform::IsDirectory(folder)
@@ -95,7 +95,7 @@ void LoadSampleFiles(filelist::ListControl& list, settings::SettingsStore& store
     }
     if (dialogs.messageBox(kOpenSamplesQuestion, platform::kYesNo) == platform::kAnswerYes) {
         const QChar quote = QLatin1Char('"');
-        const QString folder = samplesFolder(programFolder) + platform::kSeparator;
+        const QString folder = SamplesFolder(programFolder) + platform::kSeparator;
         dialogs.shellOpen(quote + folder + quote, [&dialogs, folder](const QString& reason) {
             platform::ShowShellOpenFailure(dialogs, folder, true, reason);
         });

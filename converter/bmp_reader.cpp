@@ -1,7 +1,9 @@
 #include "converter/bmp_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "converter/convert_error.h"
 
@@ -174,44 +176,93 @@ Layout ReadLayout(std::span<const std::uint8_t> data, std::uint64_t fileBytes,
     return layout;
 }
 
+// Converts one row of pixel data as the file stores it.
+void ConvertRow(const Layout& layout, bool plain32, const std::uint8_t* in, Rgba* out) {
+    const std::uint32_t w = layout.width;
+    if (layout.bits == 24) {
+        for (std::uint32_t x = 0; x < w; ++x, in += 3) {
+            out[x] = Rgba{in[2], in[1], in[0], 255};
+        }
+    } else if (plain32) {
+        const bool hasAlpha = layout.alpha.mask == 0xFF000000;
+        for (std::uint32_t x = 0; x < w; ++x, in += 4) {
+            out[x] = Rgba{in[2], in[1], in[0], hasAlpha ? in[3] : std::uint8_t{255}};
+        }
+    } else {
+        for (std::uint32_t x = 0; x < w; ++x, in += 4) {
+            const std::uint32_t p = U32(std::span(in, 4), 0);
+            out[x] = Rgba{layout.red.Extract(p), layout.green.Extract(p), layout.blue.Extract(p),
+                          layout.alpha.mask != 0 ? layout.alpha.Extract(p) : std::uint8_t{255}};
+        }
+    }
+}
+
+// True for 32-bit data in the order blue, green, red, alpha (or unused), the fast path.
+bool Plain32(const Layout& layout) {
+    const Channel& alpha = layout.alpha;
+    return layout.bits == 32 && (alpha.mask == 0 || alpha.mask == 0xFF000000) &&
+           layout.red.max == 255 && layout.green.max == 255 && layout.blue.max == 255 &&
+           layout.red.shift == 16 && layout.green.shift == 8 && layout.blue.shift == 0;
+}
+
+Rgba* RowOf(Image& image, const Layout& layout, std::uint32_t fileRow) {
+    return image.Row(layout.topDown ? fileRow : layout.height - 1 - fileRow);
+}
+
+// Reads exactly `size` bytes; throws when the source ends first.
+void ReadFully(ByteSource& source, std::uint8_t* out, std::size_t size) {
+    if (source.Read(out, size) != size) {
+        throw ConvertError("truncated bitmap data");
+    }
+}
+
 }  // namespace
 
 Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes,
                 std::uint32_t maxSide) {
     const Layout layout = ReadLayout(data, data.size(), maxDecodedBytes, maxSide);
-    const std::uint32_t w = layout.width;
-    const std::uint32_t rows = layout.height;
-    const std::uint32_t bits = layout.bits;
-    const bool topDown = layout.topDown;
-    const std::uint64_t stride = layout.stride;
-    const std::uint32_t pixelOffset = layout.pixelOffset;
-    const Channel& red = layout.red;
-    const Channel& green = layout.green;
-    const Channel& blue = layout.blue;
-    const Channel& alpha = layout.alpha;
+    const bool plain32 = Plain32(layout);
+    Image image(layout.width, layout.height);
+    for (std::uint32_t fileRow = 0; fileRow < layout.height; ++fileRow) {
+        ConvertRow(layout, plain32, data.data() + layout.pixelOffset + fileRow * layout.stride,
+                   RowOf(image, layout, fileRow));
+    }
+    return image;
+}
 
-    Image image(w, rows);
-    const bool plain32 = bits == 32 && (alpha.mask == 0 || alpha.mask == 0xFF000000) &&
-                         red.max == 255 && green.max == 255 && blue.max == 255 && red.shift == 16 &&
-                         green.shift == 8 && blue.shift == 0;
-    for (std::uint32_t fileRow = 0; fileRow < rows; ++fileRow) {
-        const std::uint8_t* in = data.data() + pixelOffset + fileRow * stride;
-        Rgba* out = image.Row(topDown ? fileRow : rows - 1 - fileRow);
-        if (bits == 24) {
-            for (std::uint32_t x = 0; x < w; ++x, in += 3) {
-                out[x] = Rgba{in[2], in[1], in[0], 255};
-            }
-        } else if (plain32) {
-            const bool hasAlpha = alpha.mask == 0xFF000000;
-            for (std::uint32_t x = 0; x < w; ++x, in += 4) {
-                out[x] = Rgba{in[2], in[1], in[0], hasAlpha ? in[3] : std::uint8_t{255}};
-            }
-        } else {
-            for (std::uint32_t x = 0; x < w; ++x, in += 4) {
-                const std::uint32_t p = U32(std::span(in, 4), 0);
-                out[x] = Rgba{red.Extract(p), green.Extract(p), blue.Extract(p),
-                              alpha.mask != 0 ? alpha.Extract(p) : std::uint8_t{255}};
-            }
+Image ReadBmp(ByteSource& source, std::uint64_t fileBytes, std::uint64_t maxDecodedBytes,
+              std::uint32_t maxSide) {
+    // The headers take at most the file header, a 4096-byte info header and four masks.
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileBytes, 8192)));
+    head.resize(source.Read(head.data(), head.size()));
+    const Layout layout = ReadLayout(head, fileBytes, maxDecodedBytes, maxSide);
+    const bool plain32 = Plain32(layout);
+    Image image(layout.width, layout.height);
+    // Rows are read a block at a time: the file is never held whole next to the picture. The
+    // block first takes what the headers' read brought past the pixel data's start.
+    const auto stride = static_cast<std::size_t>(layout.stride);
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / stride);
+    std::vector<std::uint8_t> block(rowsPerBlock * stride);
+    std::size_t carried = 0;
+    if (layout.pixelOffset < head.size()) {
+        carried = head.size() - layout.pixelOffset;
+    } else {
+        for (std::uint64_t skip = layout.pixelOffset - head.size(); skip > 0;) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(skip, block.size()));
+            ReadFully(source, block.data(), n);
+            skip -= n;
+        }
+    }
+    for (std::uint32_t first = 0; first < layout.height;) {
+        const std::size_t count = std::min<std::size_t>(rowsPerBlock, layout.height - first);
+        const std::size_t bytes = count * stride;
+        const std::size_t fromHead = std::min(carried, bytes);
+        std::copy_n(head.end() - static_cast<std::ptrdiff_t>(carried), fromHead, block.begin());
+        carried -= fromHead;
+        ReadFully(source, block.data() + fromHead, bytes - fromHead);
+        for (std::size_t k = 0; k < count; ++k, ++first) {
+            ConvertRow(layout, plain32, block.data() + k * stride, RowOf(image, layout, first));
         }
     }
     return image;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "converter/byte_source.h"
 #include "converter/image.h"
 
 namespace converter {
@@ -25,5 +26,12 @@ Image DecodeBmp(std::span<const std::uint8_t> data,
 /// bitmap file of fileBytes bytes: `head` need hold only the headers. Throws ConvertError as
 /// DecodeBmp does for damaged headers and pixel data cut short.
 PictureSize BmpSize(std::span<const std::uint8_t> head, std::uint64_t fileBytes);
+
+/// Decodes a bitmap file of fileBytes bytes as DecodeBmp does, from a source at the file's start,
+/// reading its rows a block at a time so that the file is not held whole next to the decoded
+/// picture. Throws ConvertError as DecodeBmp does, and when reading fails.
+Image ReadBmp(ByteSource& source, std::uint64_t fileBytes,
+              std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes,
+              std::uint32_t maxSide = kMaxSide);
 
 }  // namespace converter

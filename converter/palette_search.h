@@ -3,27 +3,38 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/colour_metric.h"
 #include "converter/image.h"
 
 namespace converter {
 
-/// Finds the palette entry nearest to a colour (least squared distance in R, G, B), exactly and
-/// fast: colour space is cut into 32 x 32 x 32 cells, and each cell, when first asked, keeps the
-/// few entries that can be nearest to any colour inside it, so one query compares only those.
+/// Finds the palette entry nearest to a colour by a ColourMetric, exactly and fast: colour space
+/// is cut into cells, and each cell, when first asked, keeps the few entries that can be nearest to
+/// any colour inside it, so one query compares only those. Cells come in two sizes: the small
+/// ones that queries use take their few entries from the large cell around them.
 class PaletteSearch {
   public:
-    explicit PaletteSearch(const std::vector<Rgba>& palette);
+    /// Searches `palette` (at most 256 entries, at least one) by `metric`.
+    explicit PaletteSearch(const std::vector<Rgba>& palette, ColourMetric metric = {});
 
     /// Returns the index of the palette entry nearest to (r, g, b); ties go to the lower index.
     int Nearest(int r, int g, int b);
 
   private:
-    void FillCell(std::uint32_t cell);
+    // Cells of one size: for each, the offset of its list in candidates_, or unset.
+    struct Level {
+        int bits;
+        std::vector<std::uint32_t> start;
+    };
+    void FillCell(Level& level, std::uint32_t cell, const std::uint8_t* from, int fromCount);
+    void FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b);
 
     std::vector<Rgba> palette_;
-    std::vector<int> r_, g_, b_;  // the palette by channel, for loops the compiler vectorizes
-    std::vector<std::uint32_t> cellStart_;  // offset into candidates_, or kUnset
-    std::vector<std::uint16_t> cellCount_;
+    ColourMetric metric_;
+    Level coarse_;
+    Level fine_;
+    std::vector<std::uint8_t> all_;  // 0 .. n - 1, the candidates of the whole space
+    // Each cell's list: its length less one, then the entries' indices in increasing order.
     std::vector<std::uint8_t> candidates_;
 };
 

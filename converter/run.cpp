@@ -36,15 +36,19 @@ const char* ExtensionOf(OutputFormat format) {
 // A bitmap turns into a GIF or a PNG; every kind of picture turns into a bitmap. A PNG may be
 // wider or higher than a GIF, so its bitmap is held only to the decoded-size cap.
 Image ReadPicture(const Command& command) {
-    std::vector<std::uint8_t> bytes = ReadWholeFile(command.input, kMaxBitmapFileBytes);
     switch (command.format) {
         case OutputFormat::Bmp:
-            return DecodePicture(bytes);
+            return DecodePicture(ReadWholeFile(command.input, kMaxBitmapFileBytes));
         case OutputFormat::Gif:
-            return DecodeBmp(bytes);
-        case OutputFormat::Png:
-            return DecodeBmp(bytes, kDefaultMaxDecodedBytes,
-                             std::numeric_limits<std::uint32_t>::max());
+        case OutputFormat::Png: {
+            // A bitmap is as large as its picture, so it is read a block at a time.
+            FileSource file(command.input);
+            CheckFileSize(file.Size(), kMaxBitmapFileBytes);
+            return ReadBmp(file, file.Size(), kDefaultMaxDecodedBytes,
+                           command.format == OutputFormat::Png
+                               ? std::numeric_limits<std::uint32_t>::max()
+                               : kMaxSide);
+        }
         case OutputFormat::Frames:
             break;  // frames are read one at a time by ExecuteFrames
     }

@@ -7,7 +7,7 @@ namespace filelist {
 namespace {
 
 // One left-to-right pass that replaces each non-overlapping pair of separators by one.
-QString collapsePairs(QStringView text) {
+QString CollapsePairs(QStringView text) {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -27,13 +27,13 @@ QString NormalizePath(const QString& path) {
     // Only a network path keeps its two leading separators; elsewhere a folder picked at the root
     // joined to a name gives "//name", which collapses like any other pair.
     if (!platform::kNetworkPathPrefix || path.size() < 2 || path[0] != sep || path[1] != sep) {
-        return collapsePairs(path);
+        return CollapsePairs(path);
     }
     qsizetype rest = 2;
     while (rest < path.size() && path[rest] == sep) {
         ++rest;
     }
-    return QString(2, sep) + collapsePairs(QStringView(path).mid(rest));
+    return QString(2, sep) + CollapsePairs(QStringView(path).mid(rest));
 }
 
 bool IsInList(const ListControl& list, const QString& text) {

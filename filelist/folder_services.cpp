@@ -66,7 +66,7 @@ class AttributeMemo {
   public:
     explicit AttributeMemo(std::function<int(const QString&)> query) : query_(std::move(query)) {}
 
-    int get(const QString& path) {
+    int Get(const QString& path) {
         auto known = values_.constFind(path);
         if (known == values_.constEnd()) {
             Value value;
@@ -107,7 +107,7 @@ FolderList::FolderList(const QStringList& folders) {
 
 void FolderList::Append(const QString& folder) {
     if (!liveSlots_.isEmpty()) {
-        liveSlots_[folder].append(slotCount());
+        liveSlots_[folder].append(SlotCount());
     }
     slots_.push_back(folder);
     if (!removed_.empty()) {
@@ -118,8 +118,8 @@ void FolderList::Append(const QString& folder) {
 
 bool FolderList::RemoveFirst(const QString& folder) {
     if (liveSlots_.isEmpty()) {
-        for (int i = 0; i < slotCount(); ++i) {
-            if (!isRemoved(i)) {
+        for (int i = 0; i < SlotCount(); ++i) {
+            if (!IsRemoved(i)) {
                 liveSlots_[slots_[i]].append(i);
             }
         }
@@ -140,8 +140,8 @@ bool FolderList::RemoveFirst(const QString& folder) {
 QStringList FolderList::Entries() const {
     QStringList entries;
     entries.reserve(live_);
-    for (int i = 0; i < slotCount(); ++i) {
-        if (!isRemoved(i)) {
+    for (int i = 0; i < SlotCount(); ++i) {
+        if (!IsRemoved(i)) {
             entries.append(slots_[i]);
         }
     }
@@ -154,7 +154,7 @@ void FolderList::Compact() {
     }
     std::vector<QString> kept;
     kept.reserve(live_);
-    for (int i = 0; i < slotCount(); ++i) {
+    for (int i = 0; i < SlotCount(); ++i) {
         if (!removed_[i]) {
             kept.push_back(std::move(slots_[i]));
         }
@@ -178,7 +178,7 @@ void GetSubDirectories2016(FolderList& folderList, bool recursive, platform::Err
                            const FolderAccess& access) {
     AttributeMemo memo(access.getAttr);
     FolderAccess remembering = access;
-    remembering.getAttr = [&memo](const QString& path) { return memo.get(path); };
+    remembering.getAttr = [&memo](const QString& path) { return memo.Get(path); };
     TreeListing::List(folderList, recursive, errors, remembering);
 }
 
@@ -187,11 +187,11 @@ void TreeListing::List(FolderList& folderList, bool recursive, platform::ErrorSi
     platform::ErrorReport report(errors, kLocation);
     FolderList newList;
 
-    for (int i = 0; i < folderList.slotCount(); ++i) {
-        if (folderList.isRemoved(i)) {
+    for (int i = 0; i < folderList.SlotCount(); ++i) {
+        if (folderList.IsRemoved(i)) {
             continue;
         }
-        const QString v = folderList.slot(i);
+        const QString v = folderList.Slot(i);
         // No length limit of its own: a path too long for the platform fails to be read below.
         if (!report.test(100, [&] { return IsDirectoryWith(access, v); })) {
             continue;
@@ -229,11 +229,11 @@ void TreeListing::List(FolderList& folderList, bool recursive, platform::ErrorSi
         report.step(108, [&] { List(newList, true, errors, access); });
     }
 
-    for (int i = 0; i < newList.slotCount(); ++i) {
-        if (newList.isRemoved(i)) {
+    for (int i = 0; i < newList.SlotCount(); ++i) {
+        if (newList.IsRemoved(i)) {
             continue;
         }
-        const QString& w = newList.slot(i);
+        const QString& w = newList.Slot(i);
         if (!report.test(110, [&] { return IsDirectoryWith(access, w); })) {
             continue;
         }

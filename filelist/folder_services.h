@@ -46,9 +46,9 @@ class FolderList {
     friend struct TreeListing;
     // Slots hold removed entries until Compact(); iteration by slot stays valid while entries
     // are removed.
-    int slotCount() const { return static_cast<int>(slots_.size()); }
-    bool isRemoved(int slot) const { return !removed_.empty() && removed_[slot]; }
-    const QString& slot(int slot) const { return slots_[slot]; }
+    int SlotCount() const { return static_cast<int>(slots_.size()); }
+    bool IsRemoved(int slot) const { return !removed_.empty() && removed_[slot]; }
+    const QString& Slot(int slot) const { return slots_[slot]; }
     void Compact();
 
     std::vector<QString> slots_;

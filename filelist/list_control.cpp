@@ -4,24 +4,24 @@
 
 namespace filelist {
 
-void MemoryList::check(int position, int last) const {
+void MemoryList::CheckPosition(int position, int last) const {
     if (position < 1 || position > last) {
         throw platform::RuntimeError(35600, QStringLiteral("Index out of bounds"));
     }
 }
 
 QString MemoryList::Text(int position) const {
-    check(position, Count());
+    CheckPosition(position, Count());
     return entries_[position - 1];
 }
 
 void MemoryList::SetText(int position, const QString& text) {
-    check(position, Count());
+    CheckPosition(position, Count());
     entries_[position - 1] = text;
 }
 
 void MemoryList::Insert(int position, const QString& text) {
-    check(position, Count() + 1);
+    CheckPosition(position, Count() + 1);
     entries_.insert(position - 1, text);
     if (selected_ >= position) {
         ++selected_;
@@ -29,7 +29,7 @@ void MemoryList::Insert(int position, const QString& text) {
 }
 
 void MemoryList::Remove(int position) {
-    check(position, Count());
+    CheckPosition(position, Count());
     entries_.removeAt(position - 1);
     if (selected_ == position) {
         selected_ = 0;
@@ -44,7 +44,7 @@ void MemoryList::Clear() {
 }
 
 void MemoryList::Select(int position) {
-    check(position, Count());
+    CheckPosition(position, Count());
     selected_ = position;
 }
 

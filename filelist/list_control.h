@@ -52,7 +52,7 @@ class MemoryList : public ListControl {
     int focusRequests = 0;
 
   private:
-    void check(int position, int last) const;
+    void CheckPosition(int position, int last) const;
 
     QStringList entries_;
     int selected_ = 0;

@@ -6,7 +6,7 @@
 namespace platform {
 
 namespace {
-QString& applicationTitle() {
+QString& StoredApplicationTitle() {
     static QString title;
     return title;
 }
@@ -26,11 +26,11 @@ void DoEvents() {
 }
 
 QString ApplicationTitle() {
-    return applicationTitle();
+    return StoredApplicationTitle();
 }
 
 void SetApplicationTitleText(const QString& title) {
-    applicationTitle() = title;
+    StoredApplicationTitle() = title;
 }
 
 QString ShellOpenFailedMessage(const QString& target, bool isFolder, const QString& reason) {

@@ -9,7 +9,7 @@
 namespace platform {
 
 namespace {
-QString titleOrDefault(const QString& title) {
+QString TitleOrDefault(const QString& title) {
     return title.isEmpty() ? ApplicationTitle() : title;
 }
 }  // namespace
@@ -23,7 +23,7 @@ QString DisplayText(const QString& text) {
 
 int QtDialogs::messageBox(const QString& text, int style, const QString& title) {
     QMessageBox box(owner_);
-    box.setWindowTitle(titleOrDefault(title));
+    box.setWindowTitle(TitleOrDefault(title));
     box.setText(DisplayText(text));
     box.setTextFormat(Qt::PlainText);
     // Addresses, paths and error reports are there to be copied.
@@ -44,7 +44,7 @@ int QtDialogs::messageBox(const QString& text, int style, const QString& title) 
 QString QtDialogs::inputBox(const QString& prompt, const QString& defaultAnswer,
                             const QString& title) {
     bool ok = false;
-    const QString answer = QInputDialog::getText(owner_, titleOrDefault(title), DisplayText(prompt),
+    const QString answer = QInputDialog::getText(owner_, TitleOrDefault(title), DisplayText(prompt),
                                                  QLineEdit::Normal, defaultAnswer, &ok);
     return ok ? answer : QString();
 }

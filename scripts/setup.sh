@@ -4,10 +4,10 @@
 # the apt-get line it prints as root).
 set -euo pipefail
 packages=(
-    # building; clang with its sanitizer and OpenMP runtimes for the fuzzing build
+    # building; clang with its sanitizer runtimes for the fuzzing build
     build-essential cmake ninja-build pkg-config git
-    clang clang-format libclang-rt-14-dev libomp-14-dev
-    qt6-base-dev libgl-dev libgif-dev libimagequant-dev libgtest-dev
+    clang clang-format libclang-rt-14-dev
+    qt6-base-dev libgl-dev libgif-dev libgtest-dev
     libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev
     # running: Qt's X11 plugin and image plugins (the tests compare WebP and TIFF with Qt's
     # readers), a font, and a virtual screen where there is no display

@@ -12,12 +12,12 @@ QSettingsStore::QSettingsStore(std::unique_ptr<QSettings> settings, QString grou
 
 QSettingsStore::~QSettingsStore() = default;
 
-QString QSettingsStore::qualified(const QString& key) const {
+QString QSettingsStore::Qualified(const QString& key) const {
     return group_.isEmpty() ? key : group_ + QLatin1Char('/') + key;
 }
 
 QString QSettingsStore::ReadSetting(const QString& key, const QString& defaultValue) {
-    const QString name = qualified(key);
+    const QString name = Qualified(key);
     if (!settings_->contains(name)) {
         return defaultValue;
     }
@@ -25,11 +25,11 @@ QString QSettingsStore::ReadSetting(const QString& key, const QString& defaultVa
 }
 
 void QSettingsStore::WriteSetting(const QString& key, const QString& value) {
-    settings_->setValue(qualified(key), value);
+    settings_->setValue(Qualified(key), value);
     settings_->sync();
 }
 
-QString QSettingsStore::location() const {
+QString QSettingsStore::Location() const {
     return settings_->fileName();
 }
 

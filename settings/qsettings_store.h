@@ -32,10 +32,10 @@ class QSettingsStore : public SettingsStore {
     void WriteSetting(const QString& key, const QString& value) override;
 
     // Where the values live: the INI file path, or the registry key.
-    QString location() const;
+    QString Location() const;
 
   private:
-    QString qualified(const QString& key) const;
+    QString Qualified(const QString& key) const;
 
     std::unique_ptr<QSettings> settings_;
     QString group_;

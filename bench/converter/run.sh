@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# Speed and quality of nconvert side by side with ImageMagick, GraphicsMagick and ffmpeg
-# (palettegen/paletteuse) on the same work, from a corpus this script makes itself:
+# Speed, quality, size and memory of nconvert side by side with ImageMagick, GraphicsMagick and
+# ffmpeg (palettegen/paletteuse) on the same work, from corpora this script makes itself:
 #   GIF to bitmap: 200 small GIFs (240 to 480 pixels a side), one process per file;
-#   bitmap to GIF: a photo-like 701 x 14446 composite at every colour count, with and without
-#   dithering, scored by PSNR and SSIM against the source.
-# Wall time and peak memory come from /usr/bin/time; each run is repeated REPS times (default 2)
-# and the fastest kept. Usage: bash bench/converter/run.sh [corpus]   ("corpus" only makes the
-# corpus; WORK=/some/folder moves it from /tmp/brindlemark-bench).
+#   bitmap to GIF: the three composites of bench/corpora/make.sh (flat-colour pictures with
+#   transparency, smooth gradients, photo-like) at every colour count, without dithering and with
+#   each tool's default dithering, scored by PSNR and SSIM against the source, with file sizes;
+#   where nconvert's time goes, step by step (bench/converter/stages.cpp).
+# Times are the median of REPS runs (default 3) from /usr/bin/time, with the peak memory and the
+# processor time of that run. Usage: bash bench/converter/run.sh [corpus]   ("corpus" only makes
+# the corpora; WORK=/some/folder moves them from /tmp/brindlemark-bench, CORPORA=flat,smooth
+# limits the composites, PEER_TIMEOUT=seconds stops a slow peer, default 60, SKIP_GIF2BMP=1 leaves
+# out the GIF-to-bitmap part).
 set -euo pipefail
+# The peers as Debian installs them: a program of the same name earlier on the PATH is not measured.
+export PATH=/usr/bin:$PATH
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${WORK:-/tmp/brindlemark-bench}
-reps=${REPS:-2}
+reps=${REPS:-3}
 build=$root/build-bench
+IFS=, read -r -a corpora <<<"${CORPORA:-flat,smooth,photo}"
 
 need=()
 command -v convert >/dev/null || need+=(imagemagick)
 command -v gm >/dev/null || need+=(graphicsmagick)
 command -v ffmpeg >/dev/null || need+=(ffmpeg)
 [ -x /usr/bin/time ] || need+=(time)
+command -v python3 >/dev/null || need+=(python3)
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need+=(fonts-dejavu-core)
 if [ ${#need[@]} -gt 0 ]; then
     apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
 fi
@@ -27,65 +36,52 @@ bash "$root/scripts/build.sh" bench >/dev/null
 nconvert=$build/bin/nconvert
 quality=$build/bin/bench_quality
 decode_only=$build/bin/bench_decode_only
+stages=$build/bin/bench_stages
 mkdir -p "$work"
 
-echo "== Corpus in $work (made once, deterministic)"
-corpus=$work/corpus
-if [ ! -f "$corpus/done" ]; then
-    rm -rf "$corpus" && mkdir -p "$corpus/gifs"
+echo "== Corpora in $work (made once, deterministic)"
+bash "$root/bench/corpora/make.sh" "$work/corpora"
+export MAGICK_CONFIGURE_PATH=$work/corpora/policy
+gifs=$work/gifs
+if [ ! -f "$gifs/done" ]; then
+    rm -rf "$gifs" && mkdir -p "$gifs"
     for i in $(seq 1 200); do
         w=$((240 + (i * 37) % 241)) h=$((240 + (i * 53) % 241))
         case $((i % 3)) in
-        0) convert -seed "$i" -size "${w}x${h}" plasma:fractal -blur 0x1 "$corpus/gifs/g$i.gif" ;;
+        0) convert -seed "$i" -size "${w}x${h}" plasma:fractal -blur 0x1 "$gifs/g$i.gif" ;;
         1) convert -seed "$i" -size "${w}x${h}" gradient:navy-gold -attenuate 0.4 +noise Gaussian \
-            "$corpus/gifs/g$i.gif" ;;
-        2) convert -seed "$i" -size "${w}x${h}" plasma:tomato-steelblue -swirl 120 "$corpus/gifs/g$i.gif" ;;
+            "$gifs/g$i.gif" ;;
+        2) convert -seed "$i" -size "${w}x${h}" plasma:tomato-steelblue -swirl 120 "$gifs/g$i.gif" ;;
         esac
     done
-    pieces=()
-    for k in $(seq 0 18); do
-        piece=$corpus/piece$k.ppm
-        case $((k % 3)) in
-        0) convert -seed "$((k + 1000))" -size 701x761 plasma:fractal -blur 0x2 "$piece" ;;
-        1) convert -seed "$((k + 1000))" -size 701x761 gradient:navy-gold -attenuate 0.3 \
-            +noise Gaussian -blur 0x0.7 "$piece" ;;
-        2) convert -seed "$((k + 1000))" -size 701x761 plasma:tomato-steelblue -swirl 200 "$piece" ;;
-        esac
-        pieces+=("$piece")
-    done
-    convert "${pieces[@]}" -append -crop 701x14446+0+0 +repage -type TrueColor \
-        "bmp3:$corpus/composite.bmp"
-    rm -f "${pieces[@]}"
-    convert "$corpus/composite.bmp" -depth 8 "rgb:$corpus/composite.rgb"
-    touch "$corpus/done"
+    touch "$gifs/done"
 fi
-width=701 height=14446
 [ "${1:-}" = corpus ] && exit 0
-decoded_mib=$(awk -v p=$((width * height)) 'BEGIN { printf "%.1f", p * 4 / 1048576 }')
+export nconvert
 
-# measure OUT_VAR command...: fastest wall time of $reps runs and the peak RSS of that run; a run
-# over $limit seconds is stopped and reported as "timeout" (GraphicsMagick 1.3.40 without
-# dithering takes minutes per megapixel on this composite).
+# measure OUT_VAR command...: the median wall time of $reps runs, with the peak RSS (MiB) and the
+# processor time (user and system seconds) of that run; a run over $limit seconds is stopped and
+# reported as "timeout" (GraphicsMagick 1.3.40 without dithering takes minutes per megapixel on
+# photo-like pictures).
 measure() {
-    local var=$1 best_t="" best_m="" t m status
+    local var=$1 status runs=()
     shift
     for _ in $(seq 1 "$reps"); do
         status=0
-        /usr/bin/time -f "%e %M" -o "$work/time.txt" timeout "$limit" "$@" >/dev/null \
+        /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" timeout "$limit" "$@" >/dev/null \
             2>"$work/stderr.txt" || status=$?
         if [ "$status" -ne 0 ]; then
             [ "$status" -eq 124 ] || echo "failed: $* ($(head -c 300 "$work/stderr.txt"))" >&2
-            printf -v "$var" "%s" "$([ "$status" -eq 124 ] && echo timeout || echo failed) -"
+            printf -v "$var" "%s - -" "$([ "$status" -eq 124 ] && echo timeout || echo failed)"
             return
         fi
-        read -r t m <"$work/time.txt"
-        if [ -z "$best_t" ] || awk -v a="$t" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then
-            best_t=$t best_m=$m
-        fi
+        runs+=("$(cat "$work/time.txt")")
     done
-    printf -v "$var" "%s %s" "$best_t" "$((best_m / 1024))"
+    printf -v "$var" "%s" "$(printf '%s\n' "${runs[@]}" | sort -g | awk -v n="$reps" \
+        'NR == int((n + 1) / 2) { printf "%s %d %.2f", $1, $2 / 1024, $3 + $4 }')"
 }
 
+if [ "${SKIP_GIF2BMP:-0}" != 1 ]; then
 echo
 echo "== GIF to bitmap: 200 GIFs, one process per file"
 run_dir=$work/gif2bmp
@@ -98,92 +94,102 @@ gif2bmp() {  # tool: converts every GIF in the current folder
     esac
 }
 export -f gif2bmp
-export nconvert
 limit=600
 printf "%-15s %9s %9s %10s\n" tool "total s" "ms/file" "peak MiB"
 declare -A g2b
 for tool in nconvert imagemagick graphicsmagick ffmpeg; do
-    rm -rf "$run_dir" && cp -r "$corpus/gifs" "$run_dir"
+    rm -rf "$run_dir" && cp -r "$gifs" "$run_dir"
     measure result bash -c "cd '$run_dir' && gif2bmp $tool"
     g2b[$tool]=$result
     read -r t m <<<"$result"
     printf "%-15s %9s %9.2f %10s\n" "$tool" "$t" "$(awk -v t="$t" 'BEGIN { print t * 5 }')" "$m"
 done
 # The fastest of three: the first run pays for cold caches, which the timed tools above did not.
-decode_s=$(for _ in 1 2 3; do "$decode_only" "$corpus"/gifs/*.gif; done |
+decode_s=$(for _ in 1 2 3; do "$decode_only" "$gifs"/*.gif; done |
     awk '{ print $1 }' | sort -g | head -1)
 read -r ours_t _ <<<"${g2b[nconvert]}"
 printf "decoding alone (in one process, the converter's reader): %s s; nconvert / decoding alone: %.2fx\n" \
     "$decode_s" "$(awk -v a="$ours_t" -v b="$decode_s" 'BEGIN { print a / b }')"
-best_peer_t=$(for tool in imagemagick graphicsmagick ffmpeg; do echo "${g2b[$tool]}"; done |
-    awk '$1 ~ /^[0-9.]+$/ { print $1 }' | sort -g | head -1)
-printf "nconvert / fastest peer: %.2fx\n" "$(awk -v a="$ours_t" -v b="$best_peer_t" 'BEGIN { print a / b }')"
+fi
 
-echo
-echo "== Bitmap to GIF: ${width} x ${height} composite ($(awk -v p=$((width * height)) 'BEGIN { printf "%.1f", p / 1e6 }') MP, decoded ${decoded_mib} MiB)"
-run_dir=$work/bmp2gif
-rm -rf "$run_dir" && mkdir -p "$run_dir" && cp "$corpus/composite.bmp" "$run_dir/c.bmp"
-bmp2gif() {  # tool colours dither(0/1) output
-    local tool=$1 n=$2 dither=$3 out=$4
+bmp2gif() {  # tool colours dither(0/1) input output transparent(0/1)
+    local tool=$1 n=$2 dither=$3 in=$4 out=$5 transparent=$6
     case $tool in
     nconvert)
-        if [ "$dither" = 1 ]; then "$nconvert" -out gif -dither -colors "$n" "$run_dir/c.bmp"
-        else "$nconvert" -out gif -colors "$n" "$run_dir/c.bmp"; fi
-        mv "$run_dir/c.gif" "$out" ;;
+        local copy=$run_dir/nconvert-in.bmp
+        ln -f "$in" "$copy"
+        if [ "$dither" = 1 ]; then "$nconvert" -out gif -dither -colors "$n" "$copy"
+        else "$nconvert" -out gif -colors "$n" "$copy"; fi
+        mv "${copy%.bmp}.gif" "$out" ;;
     imagemagick)
-        if [ "$dither" = 1 ]; then convert "$run_dir/c.bmp" -dither FloydSteinberg -colors "$n" "$out"
-        else convert "$run_dir/c.bmp" +dither -colors "$n" "$out"; fi ;;
+        if [ "$dither" = 1 ]; then convert "$in" -colors "$n" "$out"
+        else convert "$in" +dither -colors "$n" "$out"; fi ;;
     graphicsmagick)
-        if [ "$dither" = 1 ]; then gm convert "$run_dir/c.bmp" -dither -colors "$n" "$out"
-        else gm convert "$run_dir/c.bmp" +dither -colors "$n" "$out"; fi ;;
+        if [ "$dither" = 1 ]; then gm convert "$in" -dither -colors "$n" "$out"
+        else gm convert "$in" +dither -colors "$n" "$out"; fi ;;
     ffmpeg)
         local mode=none
-        [ "$dither" = 1 ] && mode=floyd_steinberg
-        ffmpeg -v error -i "$run_dir/c.bmp" -filter_complex \
-            "split[a][b];[a]palettegen=max_colors=$n:reserve_transparent=0:stats_mode=full[p];[b][p]paletteuse=dither=$mode" \
+        [ "$dither" = 1 ] && mode=sierra2_4a
+        ffmpeg -v error -i "$in" -filter_complex \
+            "split[a][b];[a]palettegen=max_colors=$n:reserve_transparent=$transparent:stats_mode=full[p];[b][p]paletteuse=dither=$mode" \
             -y "$out" ;;
     esac
 }
-limit=${PEER_TIMEOUT:-30}
 export -f bmp2gif
-export run_dir
-printf "%-7s %-6s %-15s %7s %9s %8s %7s | %9s %9s %9s %9s\n" colours dither tool "time s" "peak MiB" \
-    "PSNR dB" SSIM "t/best" "t/IM" "t/ffmpeg" "dPSNR"
-for dither in 0 1; do
-    for n in 256 216 128 64 32 16 8; do
-        declare -A row=()
-        for tool in nconvert imagemagick graphicsmagick ffmpeg; do
-            out=$run_dir/$tool-$n-$dither.gif
-            measure result bash -c "bmp2gif $tool $n $dither '$out'"
-            scores="- -"
-            if [ -f "$out" ] && [ "${result%% *}" != timeout ] && [ "${result%% *}" != failed ]; then
-                convert "$out" -depth 8 "rgb:$run_dir/out.rgb"
-                scores=$("$quality" "$width" "$height" "$corpus/composite.rgb" "$run_dir/out.rgb")
-                rm -f "$run_dir/out.rgb"
-            fi
-            row[$tool]="$result $scores"
+limit=${PEER_TIMEOUT:-60}
+results=$work/results.tsv
+: >"$results"
+for corpus in "${corpora[@]}"; do
+    dir=$work/corpora/$corpus
+    read -r width height <"$dir/$corpus.size"
+    transparent=0
+    [ "$corpus" = flat ] && transparent=1
+    echo
+    echo "== Bitmap to GIF: $corpus, $width x $height ($(awk -v p=$((width * height)) 'BEGIN { printf "%.1f MP, %.1f MiB decoded", p / 1e6, p * 4 / 1048576 }'))"
+    run_dir=$work/bmp2gif-$corpus
+    rm -rf "$run_dir" && mkdir -p "$run_dir"
+    export run_dir
+    printf "%-7s %-6s %-15s %7s %6s %9s %8s %7s %9s\n" colours dither tool "time s" "cpu s" \
+        "peak MiB" "PSNR dB" SSIM bytes
+    for dither in 0 1; do
+        for n in 256 216 128 64 32 16 8; do
+            for tool in nconvert imagemagick graphicsmagick ffmpeg; do
+                out=$run_dir/$tool-$n-$dither.gif
+                measure result bash -c "bmp2gif $tool $n $dither '$dir/$corpus.bmp' '$out' $transparent"
+                scores="- - -"
+                if [ -f "$out" ] && [ "${result%% *}" != timeout ] && [ "${result%% *}" != failed ]; then
+                    # Scored over the same background as the reference (see bench/corpora/make.sh).
+                    convert "$out" -background magenta -flatten -depth 8 "rgb:$run_dir/out.rgb"
+                    scores="$("$quality" "$width" "$height" "$dir/$corpus.rgb" "$run_dir/out.rgb") $(stat -c %s "$out")"
+                    rm -f "$run_dir/out.rgb"
+                fi
+                read -r t m c <<<"$result"
+                read -r p s b <<<"$scores"
+                printf "%-7s %-6s %-15s %7s %6s %9s %8s %7s %9s\n" "$n" \
+                    "$([ "$dither" = 1 ] && echo yes || echo no)" "$tool" "$t" "$c" "$m" "$p" "$s" "$b"
+                printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n" "$corpus" "$width" \
+                    "$height" "$n" "$dither" "$tool" "$t" "$m" "$p" "$s" "$b" "$c" >>"$results"
+                rm -f "$out"
+            done
         done
-        read -r ot om op os <<<"${row[nconvert]}"
-        best_t=$(for tool in imagemagick graphicsmagick ffmpeg; do echo "${row[$tool]}"; done | awk '$1 ~ /^[0-9.]+$/ { print $1 }' | sort -g | head -1)
-        best_p=$(for tool in imagemagick graphicsmagick ffmpeg; do echo "${row[$tool]}"; done | awk '$3 ~ /^[0-9.]+$/ { print $3 }' | sort -g | tail -1)
-        read -r it _ <<<"${row[imagemagick]}"
-        read -r ft _ <<<"${row[ffmpeg]}"
-        for tool in nconvert imagemagick graphicsmagick ffmpeg; do
-            read -r t m p s <<<"${row[$tool]}"
-            if [ "$tool" = nconvert ]; then
-                printf "%-7s %-6s %-15s %7s %9s %8s %7s | %8.2fx %8.2fx %8.2fx %+9.2f\n" "$n" \
-                    "$([ "$dither" = 1 ] && echo yes || echo no)" "$tool" "$t" "$m" "$p" "$s" \
-                    "$(awk -v a="$t" -v b="$best_t" 'BEGIN { print a / b }')" \
-                    "$(awk -v a="$t" -v b="$it" 'BEGIN { print a / b }')" \
-                    "$(awk -v a="$t" -v b="$ft" 'BEGIN { print a / b }')" \
-                    "$(awk -v a="$p" -v b="$best_p" 'BEGIN { print a - b }')"
-            else
-                printf "%-7s %-6s %-15s %7s %9s %8s %7s |\n" "" "" "$tool" "$t" "$m" "$p" "$s"
-            fi
-        done
-        rm -f "$run_dir"/*.gif
     done
 done
+
 echo
-echo "t/best: nconvert's time over the fastest peer's; dPSNR: nconvert's PSNR minus the best peer's."
-echo "Peak memory of nconvert over the decoded picture (${decoded_mib} MiB): see the peak MiB column."
+echo "== Summary against the best peer of each cell (bench/converter/summarize.py)"
+python3 "$root/bench/converter/summarize.py" "$results"
+
+echo
+echo "== Where nconvert's time goes, in ms (median of 3, in-process)"
+printf "%-8s %-7s %-6s %7s %9s %7s %7s %7s %6s %7s\n" corpus colours dither decode histogram \
+    palette mapping encode write total
+for corpus in "${corpora[@]}"; do
+    for n in 256 8; do
+        for dither in 0 1; do
+            "$stages" "$work/corpora/$corpus/$corpus.bmp" "$n" "$dither" 3 |
+                awk -v c="$corpus" -v n="$n" -v d="$([ "$dither" = 1 ] && echo yes || echo no)" \
+                    '{ v[NR] = $2 } END { printf "%-8s %-7s %-6s %7s %9s %7s %7s %7s %6s %7s\n",
+                      c, n, d, v[1], v[2], v[3], v[4], v[5], v[6], v[7] }'
+        done
+    done
+done

@@ -12,7 +12,12 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh" "${1:-}"
 
-source "$here/imagemagick.sh"
+# ImageMagick is the bench's peer only; the program never needs it.
+if ! [ -x /usr/bin/convert ] || ! [ -x /usr/bin/montage ] || ! command -v compare >/dev/null; then
+    apt-get install -y imagemagick >/dev/null
+fi
+source "$here/../magick_policy.sh"
+magick_policy "$work/policy"
 
 # corpus NAME COUNT EXTENSION: pictures of 64 x 48 made by the project's converter.
 corpus() {

@@ -122,6 +122,14 @@ double OpaquePsnr(const QImage& source, const QImage& decoded) {
     return Psnr(a, b);
 }
 
+// The frames as Qt plays them, written 10 hundredths apart with a palette of 16 entries.
+std::vector<QImage> PlayedWith16Colours(const std::vector<QImage>& scene) {
+    MemoryFrames frames(scene, std::vector<int>(scene.size(), 10));
+    converter::AnimationOptions options;
+    options.quantize.maxColors = 16;
+    return ReadWithQt(Encode(frames, options)).frames;
+}
+
 // The still path on one frame: what the global palette is measured against.
 double StillPsnr(const QImage& frame, const converter::AnimationOptions& options) {
     MemoryFrames one({frame}, {0});
@@ -250,13 +258,45 @@ TEST(AnimatedGifWriterFrames, FewColoursBetweenFramesStayExact) {
         painter.end();
         scene.push_back(frame);
     }
-    MemoryFrames frames(scene, std::vector<int>(scene.size(), 10));
-    converter::AnimationOptions options;
-    options.quantize.maxColors = 16;
-    const QtAnimation qt = ReadWithQt(Encode(frames, options));
-    ASSERT_EQ(qt.frames.size(), scene.size());
+    const std::vector<QImage> played = PlayedWith16Colours(scene);
+    ASSERT_EQ(played.size(), scene.size());
     for (std::size_t i = 0; i < scene.size(); ++i) {
-        EXPECT_EQ(qt.frames[i], scene[i]) << "frame " << i;
+        EXPECT_EQ(played[i], scene[i]) << "frame " << i;
+    }
+}
+
+// With one colour more between the frames than the palette holds, the heavy colours keep their
+// exact values and only the two lightest share an entry. Heavy colours come in pairs five steps
+// apart, so a histogram of coarse bins would merge each pair.
+TEST(AnimatedGifWriterFrames, HeavyColoursStayExactWithOneColourTooMany) {
+    std::vector<QRgb> heavy;
+    for (int k = 0; k < 15; ++k) {
+        heavy.push_back(qRgb(96 + 5 * (k % 2), 32 * (k / 2), 50));
+    }
+    const QRgb light[] = {qRgb(200, 10, 240), qRgb(201, 11, 240)};
+    std::vector<QImage> scene;
+    for (int i = 0; i < 4; ++i) {
+        QImage frame(45, 32, QImage::Format_ARGB32);
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                frame.setPixel(x, y, heavy[static_cast<std::size_t>((x / 3 + i) % 15)]);
+            }
+        }
+        if (i % 2 == 1) {
+            frame.setPixel(10, 10, light[i / 2]);
+        }
+        scene.push_back(frame);
+    }
+    const std::vector<QImage> played = PlayedWith16Colours(scene);
+    ASSERT_EQ(played.size(), scene.size());
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+        QImage expected = scene[i];
+        QImage got = played[i].convertToFormat(QImage::Format_ARGB32);
+        if (i % 2 == 1) {  // the light pixel is the only one allowed to differ
+            expected.setPixel(10, 10, qRgb(0, 0, 0));
+            got.setPixel(10, 10, qRgb(0, 0, 0));
+        }
+        EXPECT_EQ(got, expected) << "frame " << i;
     }
 }
 

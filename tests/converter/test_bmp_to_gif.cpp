@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "tests/converter/colour_fixtures.h"
 #include "tests/converter/converter_test_support.h"
 
 using namespace converter_test;
@@ -78,6 +79,133 @@ TEST_F(BmpToGif, FewColoursAreKeptExactlyAtEveryCount) {
     }
 }
 
+// `count` distinct colours, each on a few pixels (how many varies), then `transparent` clear
+// pixels; rows of 64.
+QImage DistinctColoursPicture(int count, int transparent) {
+    const std::vector<converter::Rgba> colours = converter_test::SpreadColours(count);
+    std::vector<QRgb> pixels;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        for (std::size_t k = 0; k < 1 + i % 4; ++k) {
+            pixels.push_back(qRgb(colours[i].r, colours[i].g, colours[i].b));
+        }
+    }
+    pixels.insert(pixels.end(), static_cast<std::size_t>(transparent), qRgba(0, 0, 0, 0));
+    const int width = 64;
+    QImage image(width, static_cast<int>((pixels.size() + width - 1) / width),
+                 QImage::Format_ARGB32);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(image.width() * image.height()); ++i) {
+        image.setPixel(static_cast<int>(i % width), static_cast<int>(i / width),
+                       i < pixels.size() ? pixels[i] : pixels.front());
+    }
+    return image;
+}
+
+struct ExactCase {
+    int colours;  // -colors N
+    bool transparent;
+    bool dither;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) {
+    *os << c.colours << (c.transparent ? " with transparency" : "")
+        << (c.dither ? " dithered" : "");
+}
+
+class ExactlyNColours : public Fixture, public ::testing::WithParamInterface<ExactCase> {};
+
+// N colours, or N - 1 and transparency, fill the N entries exactly: the GIF is lossless.
+TEST_P(ExactlyNColours, RoundTripLosslessly) {
+    const ExactCase c = GetParam();
+    const QImage picture =
+        DistinctColoursPicture(c.colours - (c.transparent ? 1 : 0), c.transparent ? 37 : 0);
+    ASSERT_EQ(DistinctColours(picture), c.colours);
+    const QString bmp = Path("exact.bmp");
+    WriteBytes(bmp, BuildBmp32(picture, false));
+    QStringList options = {"-colors", QString::number(c.colours)};
+    if (c.dither) {
+        options << "-dither";
+    }
+    const QImage gif = Convert(bmp, options);
+    ExpectSamePixels(gif, picture);
+    EXPECT_EQ(DistinctColours(gif), c.colours);
+}
+
+std::vector<ExactCase> ExactCases() {
+    std::vector<ExactCase> cases;
+    for (const int colours : {256, 216, 128, 64, 32, 16, 8}) {
+        for (const bool transparent : {false, true}) {
+            for (const bool dither : {false, true}) {
+                cases.push_back({colours, transparent, dither});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ExactlyNColours, ::testing::ValuesIn(ExactCases()),
+                         [](const auto& info) {
+                             return std::to_string(info.param.colours) +
+                                    (info.param.transparent ? "_transparent" : "") +
+                                    (info.param.dither ? "_dither" : "");
+                         });
+
+class OneColourTooMany : public Fixture, public ::testing::WithParamInterface<int> {};
+
+// N + 1 colours: N - 1 heavy ones and two of one pixel each. The heavy ones stay exact.
+TEST_P(OneColourTooMany, KeepsTheHeaviestExactly) {
+    const int n = GetParam();
+    const std::vector<converter::Rgba> colours = converter_test::SpreadColours(n + 1);
+    const int width = 500;
+    const int rows = 2 * (n - 1) + 1;  // two rows of each heavy colour, then one row
+    QImage picture(width, rows, QImage::Format_RGB32);
+    auto rgb = [&](std::size_t i) { return qRgb(colours[i].r, colours[i].g, colours[i].b); };
+    for (int y = 0; y < rows - 1; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixel(x, y, rgb(static_cast<std::size_t>(y / 2)));
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        picture.setPixel(x, rows - 1, rgb(0));
+    }
+    picture.setPixel(0, rows - 1, rgb(static_cast<std::size_t>(n - 1)));
+    picture.setPixel(1, rows - 1, rgb(static_cast<std::size_t>(n)));
+    ASSERT_EQ(DistinctColours(picture), n + 1);
+    const QString bmp = Path("heavy.bmp");
+    ASSERT_TRUE(picture.save(bmp, "BMP"));
+    const QImage gif = Convert(bmp, {"-colors", QString::number(n)});
+    EXPECT_LE(DistinctColours(gif), n);
+    ExpectSamePixels(gif.copy(0, 0, width, rows - 1), picture.copy(0, 0, width, rows - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, OneColourTooMany, ::testing::Values(256, 64, 8));
+
+TEST_F(BmpToGif, HeavyColoursStayExactAmongAQuarterMillionOthers) {
+    // Noise of more distinct colours than the histogram counts exactly above bands of four flat
+    // colours: the bands come out exact.
+    const int width = 1024, noiseRows = 300, bandRows = 200;
+    QImage picture(width, noiseRows + bandRows, QImage::Format_RGB32);
+    for (int y = 0; y < noiseRows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // An odd multiplier permutes the 24-bit colours: every pixel differs.
+            const std::uint32_t v =
+                (static_cast<std::uint32_t>(y * width + x) * 2654435761u) & 0xFFFFFF;
+            picture.setPixel(x, y, qRgb(int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF)));
+        }
+    }
+    const QRgb bands[4] = {qRgb(250, 250, 250), qRgb(30, 80, 200), qRgb(205, 40, 33),
+                           qRgb(17, 17, 17)};
+    for (int y = noiseRows; y < noiseRows + bandRows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixel(x, y, bands[(y - noiseRows) / (bandRows / 4)]);
+        }
+    }
+    const QString bmp = Path("bands.bmp");
+    ASSERT_TRUE(picture.save(bmp, "BMP"));
+    const QImage gif = Convert(bmp, {"-colors", "256"});
+    ExpectSamePixels(gif.copy(0, noiseRows, width, bandRows),
+                     picture.copy(0, noiseRows, width, bandRows));
+}
+
 TEST_F(BmpToGif, ReadsTopDownAndBottomUp32BitBitmaps) {
     QImage picture = ExactFixture().convertToFormat(QImage::Format_ARGB32);
     picture.setPixel(1, 1, qRgba(0, 0, 0, 0));
@@ -89,6 +217,33 @@ TEST_F(BmpToGif, ReadsTopDownAndBottomUp32BitBitmaps) {
         const QImage gif = Convert(bmp, {"-colors", "8"});
         ExpectSamePixels(gif, picture);
         EXPECT_LE(DistinctColours(gif), 8);
+    }
+}
+
+TEST_F(BmpToGif, ReadsLargeBitmapsWithPixelsAfterAGap) {
+    // Over two megabytes of rows, read in several blocks, behind a gap after the headers; each
+    // row differs, so a row out of place shows.
+    const std::vector<converter::Rgba> colours = converter_test::SpreadColours(200);
+    QImage picture(700, 800, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const converter::Rgba& c = colours[static_cast<std::size_t>((x / 7 + y * 3) % 200)];
+            picture.setPixel(x, y, qRgb(c.r, c.g, c.b));
+        }
+    }
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        QByteArray bytes = BuildBmp32(picture, topDown);
+        const int gap = 20000;
+        const int pixels = 14 + 108;
+        bytes.insert(pixels, QByteArray(gap, '\xAB'));
+        const std::uint32_t offset = pixels + gap;
+        for (int i = 0; i < 4; ++i) {
+            bytes[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+        }
+        const QString bmp = Path("gap.bmp");
+        WriteBytes(bmp, bytes);
+        ExpectSamePixels(Convert(bmp, {}), picture);
     }
 }
 

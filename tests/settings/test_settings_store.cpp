@@ -45,7 +45,7 @@ TEST_F(SettingsStoreTest, KeysLiveInTheBrindlemarkSection) {
     {
         QSettingsStore store(iniPath());
         store.WriteSetting("Option1", "True");
-        EXPECT_EQ(store.location(), iniPath());
+        EXPECT_EQ(store.Location(), iniPath());
     }
     QFile file(iniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -111,7 +111,7 @@ TEST_F(SettingsStoreTest, UserStoreIsInTheConfigurationFolder) {
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     {
         auto store = settings::OpenUserSettingsStore();
-        EXPECT_EQ(store->location(), dir.path() + "/Tevalon/Brindlemark.ini");
+        EXPECT_EQ(store->Location(), dir.path() + "/Tevalon/Brindlemark.ini");
         store->WriteSetting("Check1", "1");
     }
     EXPECT_TRUE(QFile::exists(dir.path() + "/Tevalon/Brindlemark.ini"));

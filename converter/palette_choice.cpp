@@ -1,0 +1,272 @@
+#include "converter/palette_choice.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <queue>
+
+#include "converter/convert_error.h"
+
+namespace converter {
+namespace {
+
+std::uint8_t Channel(const Rgba& c, int axis) {
+    return axis == 0 ? c.r : (axis == 1 ? c.g : c.b);
+}
+
+// Pixel count and channel sums of a set of histogram entries.
+struct Moments {
+    double w = 0, r = 0, g = 0, b = 0;
+
+    void Add(const HistogramEntry& e) {
+        const auto c = static_cast<double>(e.count);
+        w += c;
+        r += c * e.colour.r;
+        g += c * e.colour.g;
+        b += c * e.colour.b;
+    }
+    void Add(const Moments& m) {
+        w += m.w;
+        r += m.r;
+        g += m.g;
+        b += m.b;
+    }
+    Rgba Mean() const {
+        auto mean = [&](double s) { return static_cast<std::uint8_t>(s / w + 0.5); };
+        return Rgba{mean(r), mean(g), mean(b), 255};
+    }
+};
+
+// How much the error by `metric` falls when two sets of entries get a colour each instead of
+// sharing one: the between-set part of their error, from the difference of their means.
+double CutGain(const Moments& a, const Moments& b, const ColourMetric& metric) {
+    const double dr = a.r / a.w - b.r / b.w;
+    const double dg = a.g / a.w - b.g / b.w;
+    const double db = a.b / a.w - b.b / b.w;
+    const double y =
+        ColourMetric::kLumaR * dr + ColourMetric::kLumaG * dg + ColourMetric::kLumaB * db;
+    return a.w * b.w / (a.w + b.w) *
+           (4096 * (dr * dr + dg * dg + db * db) + metric.lumaWeight * y * y);
+}
+
+// A range of histogram entries and its best cut: entries whose channel `axis` is at most `cut`
+// go to one side. `gain` is how much the cut lowers the squared error.
+struct Box {
+    std::size_t begin = 0, end = 0;
+    Moments moments;
+    double gain = 0;
+    int axis = -1;
+    int cut = 0;
+    bool operator<(const Box& other) const { return gain < other.gain; }
+};
+
+Box MakeBox(const std::vector<HistogramEntry>& entries, std::size_t begin, std::size_t end,
+            const ColourMetric& metric) {
+    Box box{begin, end, {}, 0, -1, 0};
+    std::array<Moments, 256> byValue;
+    for (int axis = 0; axis < 3; ++axis) {
+        byValue.fill(Moments{});
+        for (std::size_t i = begin; i < end; ++i) {
+            byValue[Channel(entries[i].colour, axis)].Add(entries[i]);
+        }
+        if (axis == 0) {
+            for (const Moments& m : byValue) {
+                box.moments.Add(m);
+            }
+        }
+        Moments below;
+        for (int v = 0; v < 255; ++v) {
+            below.Add(byValue[static_cast<std::size_t>(v)]);
+            if (below.w == 0 || below.w == box.moments.w) {
+                continue;
+            }
+            const Moments above{box.moments.w - below.w, box.moments.r - below.r,
+                                box.moments.g - below.g, box.moments.b - below.b};
+            const double gain = CutGain(below, above, metric);
+            if (gain > box.gain) {
+                box.gain = gain;
+                box.axis = axis;
+                box.cut = v;
+            }
+        }
+    }
+    return box;
+}
+
+// Greedy cuts of the colour space into `colours` boxes. Returns the box means; `assigned` gets
+// the box of each entry (the entries are reordered box by box).
+std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours,
+                               const ColourMetric& metric, std::vector<int>& assigned) {
+    std::priority_queue<Box> open;
+    std::vector<Box> done;
+    open.push(MakeBox(entries, 0, entries.size(), metric));
+    while (!open.empty() && static_cast<int>(open.size() + done.size()) < colours) {
+        const Box box = open.top();
+        open.pop();
+        if (box.axis < 0) {  // a single colour: nothing to cut
+            done.push_back(box);
+            continue;
+        }
+        const auto middle = std::partition(
+            entries.begin() + static_cast<std::ptrdiff_t>(box.begin),
+            entries.begin() + static_cast<std::ptrdiff_t>(box.end),
+            [&](const HistogramEntry& e) { return Channel(e.colour, box.axis) <= box.cut; });
+        const auto split = static_cast<std::size_t>(middle - entries.begin());
+        open.push(MakeBox(entries, box.begin, split, metric));
+        open.push(MakeBox(entries, split, box.end, metric));
+    }
+    for (; !open.empty(); open.pop()) {
+        done.push_back(open.top());
+    }
+    std::vector<Rgba> palette;
+    assigned.assign(entries.size(), 0);
+    for (const Box& box : done) {
+        std::fill(assigned.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                  assigned.begin() + static_cast<std::ptrdiff_t>(box.end),
+                  static_cast<int>(palette.size()));
+        palette.push_back(box.moments.Mean());
+    }
+    return palette;
+}
+
+// The other palette colours of each colour, nearest first, each packed as its distance times 256
+// plus its index, so that a plain sort orders them.
+class Neighbours {
+  public:
+    Neighbours(const std::vector<Rgba>& palette, const ColourMetric& metric)
+        : k_(palette.size()), list_(k_ * (k_ - 1)) {
+        for (std::size_t a = 0; a < k_; ++a) {
+            std::uint64_t* row = list_.data() + a * (k_ - 1);
+            std::size_t n = 0;
+            for (std::size_t b = 0; b < k_; ++b) {
+                if (b != a) {
+                    row[n++] = static_cast<std::uint64_t>(metric.Distance(palette[a], palette[b]))
+                                   << 8 |
+                               b;
+                }
+            }
+            std::sort(row, row + n);
+        }
+    }
+    const std::uint64_t* Begin(std::size_t a) const { return list_.data() + a * (k_ - 1); }
+    const std::uint64_t* End(std::size_t a) const { return Begin(a) + (k_ - 1); }
+
+  private:
+    std::size_t k_;
+    std::vector<std::uint64_t> list_;
+};
+
+// The palette colour nearest to c, searched outwards from colour `from`: a colour nearer to c
+// than `from` is lies within twice their distance of `from`, so the search stops there.
+int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbours& neighbours,
+                const ColourMetric& metric, int from) {
+    const auto a = static_cast<std::size_t>(from);
+    int best = from;
+    int bestDistance = metric.Distance(c, palette[a]);
+    // Four times a distance can pass 31 bits.
+    const std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(bestDistance) << 8;
+    for (const std::uint64_t* n = neighbours.Begin(a); n != neighbours.End(a) && *n < reach; ++n) {
+        const int index = static_cast<int>(*n & 0xFF);
+        const int d = metric.Distance(c, palette[static_cast<std::size_t>(index)]);
+        if (d < bestDistance || (d == bestDistance && index < best)) {
+            bestDistance = d;
+            best = index;
+        }
+    }
+    return best;
+}
+
+// Lloyd's k-means over the histogram, starting from the boxes: each entry goes to its nearest
+// palette colour, and each colour moves to the mean of its entries, until nothing moves. A
+// colour left without entries moves to the entry that costs the most error where it is.
+void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palette,
+            const ColourMetric& metric, std::vector<int>& assigned, int iterations) {
+    const std::size_t k = palette.size();
+    if (k < 2) {
+        return;
+    }
+    std::vector<Moments> sums(k);
+    std::vector<double> cost(entries.size());
+    for (int it = 0; it < iterations; ++it) {
+        const Neighbours neighbours(palette, metric);
+        std::fill(sums.begin(), sums.end(), Moments{});
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Rgba& c = entries[i].colour;
+            const int to = NearestFrom(c, palette, neighbours, metric, assigned[i]);
+            assigned[i] = to;
+            sums[static_cast<std::size_t>(to)].Add(entries[i]);
+            cost[i] = static_cast<double>(entries[i].count) *
+                      metric.Distance(c, palette[static_cast<std::size_t>(to)]);
+        }
+        bool moved = false;
+        std::vector<std::size_t> empty;
+        for (std::size_t j = 0; j < k; ++j) {
+            if (sums[j].w == 0) {
+                empty.push_back(j);
+                continue;
+            }
+            const Rgba mean = sums[j].Mean();
+            moved = moved || !(mean == palette[j]);
+            palette[j] = mean;
+        }
+        if (!empty.empty()) {
+            std::vector<std::size_t> order(entries.size());
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                order[i] = i;
+            }
+            const std::size_t take = std::min(empty.size(), order.size());
+            std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(take),
+                              order.end(),
+                              [&](std::size_t a, std::size_t b) { return cost[a] > cost[b]; });
+            for (std::size_t j = 0; j < take && cost[order[j]] > 0; ++j) {
+                palette[empty[j]] = entries[order[j]].colour;
+                assigned[order[j]] = static_cast<int>(empty[j]);
+                moved = true;
+            }
+        }
+        if (!moved) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& options) {
+    if (options.maxColors < 2 || options.maxColors > 256) {
+        throw ConvertError("colour count must be between 2 and 256");
+    }
+    if (options.metric.lumaWeight < 0 || options.metric.lumaWeight > ColourMetric::kMaxLumaWeight) {
+        throw ConvertError("luma weight out of range");
+    }
+    const bool transparency = histogram.HasTransparency();
+    const int colours = options.maxColors - (transparency ? 1 : 0);
+    std::vector<HistogramEntry> entries = histogram.Entries();
+    Palette palette;
+    if (entries.size() <= static_cast<std::size_t>(colours)) {
+        // Few enough colours: the palette is the colours themselves, the most used first.
+        std::sort(entries.begin(), entries.end(),
+                  [](const HistogramEntry& a, const HistogramEntry& b) {
+                      return a.count != b.count         ? a.count > b.count
+                             : a.colour.r != b.colour.r ? a.colour.r < b.colour.r
+                             : a.colour.g != b.colour.g ? a.colour.g < b.colour.g
+                                                        : a.colour.b < b.colour.b;
+                  });
+        for (const HistogramEntry& e : entries) {
+            palette.colours.push_back(e.colour);
+        }
+    } else {
+        std::vector<int> assigned;
+        palette.colours = CutIntoBoxes(entries, colours, options.metric, assigned);
+        Refine(entries, palette.colours, options.metric, assigned, options.refineIterations);
+    }
+    if (transparency) {
+        palette.transparentIndex = static_cast<int>(palette.colours.size());
+        palette.colours.push_back(Rgba{0, 0, 0, 0});
+    }
+    return palette;
+}
+
+}  // namespace converter

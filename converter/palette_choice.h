@@ -1,0 +1,32 @@
+#pragma once
+
+#include <vector>
+
+#include "converter/colour_histogram.h"
+#include "converter/colour_metric.h"
+#include "converter/image.h"
+
+namespace converter {
+
+/// The colours a picture, or several pictures sharing one colour table, are mapped to.
+struct Palette {
+    std::vector<Rgba> colours;  ///< the opaque entries, then the transparent one if any
+    int transparentIndex = -1;  ///< entry of transparent pixels, or -1
+};
+
+/// How a palette is chosen.
+struct PaletteOptions {
+    int maxColors = 256;        ///< 2 to 256, a transparent entry included
+    int refineIterations = 20;  ///< most k-means passes over the histogram
+    ColourMetric metric;        ///< the error the palette is chosen for
+};
+
+/// Chooses at most maxColors entries for the colours of a histogram; one of them is the
+/// transparent entry when the histogram saw transparent pixels. When the opaque colours fit in
+/// the rest, they are the palette, exactly. Otherwise the colour space is cut greedily into boxes,
+/// each cut the one that lowers the error by the metric most, and k-means passes over the
+/// histogram then move the box means for the least error. Throws ConvertError when maxColors or
+/// the metric's luma weight is out of range.
+Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& options);
+
+}  // namespace converter
