@@ -1,7 +1,9 @@
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "cli/batch_join.h"
 #include "converter/colour_counts.h"
@@ -17,9 +19,11 @@ struct KnownOption {
     const char* valueName;
 };
 const KnownOption kOptions[] = {
-    {"vertical", nullptr},  {"reduce", "PERCENT"},  {"colors", "N"},   {"dither", nullptr},
-    {"interlace", nullptr}, {"output", "FOLDER"},   {"help", nullptr}, {"version", nullptr},
-    {"animate", nullptr},   {"hold-last", nullptr}, {"plan", nullptr}, {"max-bytes", "SIZE"},
+    {"vertical", nullptr},  {"reduce", "PERCENT"},  {"colors", "N"},    {"dither", nullptr},
+    {"interlace", nullptr}, {"output", "FOLDER"},   {"help", nullptr},  {"version", nullptr},
+    {"animate", nullptr},   {"hold-last", nullptr}, {"plan", nullptr},  {"max-bytes", "SIZE"},
+    {"align", "WHERE"},     {"gap", "N"},           {"margin", "N"},    {"background", "COLOUR"},
+    {"per-line", "N"},      {"format", "FORMAT"},
 };
 
 const KnownOption* FindOption(const QString& name) {
@@ -101,14 +105,78 @@ bool ParseNumber(const QString& text, int& value) {
     return ok;
 }
 
+// Reads the arrangement and output format options into `j`; the reason the first unsound value
+// is refused, or "" when every value is sound. A repeated option counts with its last value.
+QString ReadArrangement(const QCommandLineParser& parser, join::JoinOptions& j) {
+    for (const QString& value : parser.values(QStringLiteral("align"))) {
+        static const std::pair<const char*, join::Alignment> kAlignments[] = {
+            {"start", join::Alignment::Start},
+            {"center", join::Alignment::Center},
+            {"end", join::Alignment::End},
+        };
+        const auto* found = std::find_if(std::begin(kAlignments), std::end(kAlignments),
+                                         [&](const auto& a) { return value == a.first; });
+        if (found == std::end(kAlignments)) {
+            return QStringLiteral("alignment must be start, center or end: %1").arg(value);
+        }
+        j.alignment = found->second;
+    }
+    const struct {
+        const char* option;
+        const char* what;
+        int maximum;
+        int join::JoinOptions::*field;
+    } kCounts[] = {
+        {"gap", "gap", join::kMaxSpacing, &join::JoinOptions::gap},
+        {"margin", "margin", join::kMaxSpacing, &join::JoinOptions::margin},
+        {"per-line", "pictures per line", std::numeric_limits<int>::max(),
+         &join::JoinOptions::perLine},
+    };
+    for (const auto& count : kCounts) {
+        for (const QString& value : parser.values(QString::fromLatin1(count.option))) {
+            int number = 0;
+            if (!ParseNumber(value, number) || number < 0 || number > count.maximum) {
+                return QStringLiteral("%1 must be a whole number from 0 to %2: %3")
+                    .arg(QString::fromLatin1(count.what))
+                    .arg(count.maximum)
+                    .arg(value);
+            }
+            j.*count.field = number;
+        }
+    }
+    for (const QString& value : parser.values(QStringLiteral("background"))) {
+        static const QRegularExpression kHexColour(
+            QRegularExpression::anchoredPattern(QStringLiteral("#[0-9A-Fa-f]{6}")));
+        if (value == QLatin1String("transparent")) {
+            j.transparentBackground = true;
+        } else if (kHexColour.match(value).hasMatch()) {
+            j.transparentBackground = false;
+            j.background = QRgb(0xff000000u | value.mid(1).toUInt(nullptr, 16));
+        } else {
+            return QStringLiteral("background must be #rrggbb or transparent: %1").arg(value);
+        }
+    }
+    for (const QString& value : parser.values(QStringLiteral("format"))) {
+        if (value == QLatin1String("gif")) {
+            j.format = join::OutputFormat::Gif;
+        } else if (value == QLatin1String("png")) {
+            j.format = join::OutputFormat::Png;
+        } else {
+            return QStringLiteral("format must be gif or png: %1").arg(value);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 QString UsageText() {
     static const QString text = QStringLiteral(
         "Usage: brindlemark-join [--vertical] [--reduce PERCENT] [--colors N] [--dither]\n"
-        "                        [--interlace] [--output FOLDER] [--animate [--hold-last]]\n"
-        "                        [--max-bytes SIZE] [--plan]\n"
-        "                        FILE...\n"
+        "                        [--interlace] [--align WHERE] [--gap N] [--margin N]\n"
+        "                        [--background COLOUR] [--per-line N] [--format FORMAT]\n"
+        "                        [--output FOLDER] [--animate [--hold-last]]\n"
+        "                        [--max-bytes SIZE] [--plan] FILE...\n"
         "Joins the pictures FILE... side by side (or stacked with --vertical) into "
         "FOLDER/joined.gif,\n"
         "or into numbered parts when the joined picture would be too large for one GIF.\n"
@@ -118,6 +186,18 @@ QString UsageText() {
         "  --colors N         colours of the result: %1\n"
         "  --dither           dither when reducing the colours\n"
         "  --interlace        write an interlaced GIF\n"
+        "  --align WHERE      place smaller pictures at the start (default), center or end\n"
+        "                     of their row or column\n"
+        "  --gap N            N pixels between the pictures (default 0, at most %2)\n"
+        "  --margin N         N pixels around the joined picture (default 0, at most %2)\n"
+        "  --background COLOUR\n"
+        "                     fill of gaps, margins and transparent pixels: #rrggbb\n"
+        "                     (default #f0f0f0) or transparent\n"
+        "  --per-line N       a grid of N pictures per row (per column with --vertical);\n"
+        "                     0 (default) puts them all in one row or column\n"
+        "  --format FORMAT    gif (default) or png: FOLDER/joined.png, lossless, cut into\n"
+        "                     parts only past PNG's own limits; --colors, --dither and\n"
+        "                     --interlace do not apply\n"
         "  --output FOLDER    existing folder for the result, \"~\" for the home folder\n"
         "                     (default: the current folder)\n"
         "  --animate          keep every frame of animated pictures, all playing together\n"
@@ -139,7 +219,7 @@ QString UsageText() {
         "  3    the result was written, but pictures that could not be joined are missing\n"
         "  130  stopped by Ctrl+C (SIGINT); nothing was written\n"
         "  143  stopped by SIGTERM; nothing was written\n");
-    return text.arg(ColourChoicesText());
+    return text.arg(ColourChoicesText()).arg(join::kMaxSpacing);
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder) {
@@ -187,6 +267,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
                                .arg(QString::fromStdString(converter::ColourCountsText()), value);
             return parsed;
         }
+    }
+    parsed.error = ReadArrangement(parser, j);
+    if (!parsed.error.isEmpty()) {
+        return parsed;
     }
     for (const QString& value : parser.values(QStringLiteral("max-bytes"))) {
         if (!ParseSize(value, j.maxBytes)) {

@@ -14,6 +14,7 @@ namespace {
 
 constexpr qint64 kFileHeaderSize = 14;
 constexpr qint64 kInfoHeaderSize = 40;
+constexpr qint64 kV4HeaderSize = 108;       // BITMAPV4HEADER
 constexpr qint64 kLargestHeaderSize = 124;  // BITMAPV5HEADER
 constexpr int kMaxSide = 65535;             // what a GIF can hold
 constexpr quint32 kBiRgb = 0;
@@ -121,11 +122,25 @@ QImage ReadBitmap(const QString& path, const QString& shownPath) {
     return image;
 }
 
-void WriteBitmap(const QImage& image, const QString& path) {
+void WriteBitmap(const QImage& given, const QString& path) {
+    // Alpha is written as it is: another form with alpha (premultiplied) is converted first.
+    const bool alpha = given.hasAlphaChannel();
+    const QImage image = alpha && given.format() != QImage::Format_ARGB32
+                             ? given.convertToFormat(QImage::Format_ARGB32)
+                             : given;
+    if (alpha && image.isNull()) {
+        throw RuntimeError(platform::kOutOfMemory,
+                           QStringLiteral("Out of memory: %1 (%2)")
+                               .arg(path, PictureSizeText(given.width(), given.height())));
+    }
     const qint64 width = image.width();
     const qint64 height = image.height();
-    const qint64 stride = Stride(width, 24);
-    const qint64 fileSize = kFileHeaderSize + kInfoHeaderSize + stride * height;
+    // Transparency needs an alpha channel, which only a 32-bit bitmap with bit-field masks in a
+    // version 4 header carries.
+    const int bits = alpha ? 32 : 24;
+    const qint64 infoSize = alpha ? kV4HeaderSize : kInfoHeaderSize;
+    const qint64 stride = Stride(width, bits);
+    const qint64 fileSize = kFileHeaderSize + infoSize + stride * height;
     if (image.isNull() || image.depth() != 32) {
         throw RuntimeError(platform::kInvalidPicture,
                            QStringLiteral("Invalid picture: %1 (nothing to save)").arg(path));
@@ -146,22 +161,30 @@ void WriteBitmap(const QImage& image, const QString& path) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         fail();
     }
-    std::array<uchar, kFileHeaderSize + kInfoHeaderSize> head{};
+    std::array<uchar, kFileHeaderSize + kV4HeaderSize> head{};
     head[0] = 'B';
     head[1] = 'M';
     qToLittleEndian<quint32>(quint32(fileSize), head.data() + 2);
-    qToLittleEndian<quint32>(quint32(kFileHeaderSize + kInfoHeaderSize), head.data() + 10);
+    qToLittleEndian<quint32>(quint32(kFileHeaderSize + infoSize), head.data() + 10);
     uchar* info = head.data() + kFileHeaderSize;
-    qToLittleEndian<quint32>(quint32(kInfoHeaderSize), info);
+    qToLittleEndian<quint32>(quint32(infoSize), info);
     qToLittleEndian<quint32>(quint32(width), info + 4);
     qToLittleEndian<quint32>(quint32(height), info + 8);  // positive: bottom-up rows
     qToLittleEndian<quint16>(1, info + 12);
-    qToLittleEndian<quint16>(24, info + 14);
+    qToLittleEndian<quint16>(quint16(bits), info + 14);
+    qToLittleEndian<quint32>(alpha ? kBiBitfields : kBiRgb, info + 16);
     qToLittleEndian<quint32>(quint32(stride * height), info + 20);
     qToLittleEndian<quint32>(2835, info + 24);  // 72 dots per inch
     qToLittleEndian<quint32>(2835, info + 28);
-    if (file.write(reinterpret_cast<const char*>(head.data()), qint64(head.size())) !=
-        qint64(head.size())) {
+    if (alpha) {
+        qToLittleEndian<quint32>(0x00FF0000, info + 40);
+        qToLittleEndian<quint32>(0x0000FF00, info + 44);
+        qToLittleEndian<quint32>(0x000000FF, info + 48);
+        qToLittleEndian<quint32>(0xFF000000, info + 52);
+        qToLittleEndian<quint32>(0x73524742, info + 56);  // "sRGB" colour space
+    }
+    const qint64 headBytes = kFileHeaderSize + infoSize;
+    if (file.write(reinterpret_cast<const char*>(head.data()), headBytes) != headBytes) {
         fail();
     }
 
@@ -173,6 +196,15 @@ void WriteBitmap(const QImage& image, const QString& path) {
             const auto* in =
                 reinterpret_cast<const QRgb*>(image.constScanLine(int(height - 1 - done - r)));
             auto* out = reinterpret_cast<uchar*>(block.data()) + r * stride;
+            if (alpha) {
+                for (qint64 x = 0; x < width; ++x, out += 4) {
+                    out[0] = uchar(qBlue(in[x]));
+                    out[1] = uchar(qGreen(in[x]));
+                    out[2] = uchar(qRed(in[x]));
+                    out[3] = uchar(qAlpha(in[x]));
+                }
+                continue;
+            }
             for (qint64 x = 0; x < width; ++x, out += 3) {
                 out[0] = uchar(qBlue(in[x]));
                 out[1] = uchar(qGreen(in[x]));

@@ -16,7 +16,9 @@ namespace join {
 // when the picture cannot be held. Throws platform::RuntimeError.
 QImage ReadBitmap(const QString& path, const QString& shownPath);
 
-// Writes a 32-bit `image` (alpha ignored) to a new file `path` as a 24-bit bottom-up bitmap.
+// Writes a 32-bit `image` to a new file `path` as a bottom-up bitmap: 24 bits a pixel when the
+// image has no alpha channel, otherwise 32 bits with an alpha mask (the converter reads its
+// transparency).
 // Throws platform::RuntimeError naming `path` and the reason ("No space left on device: ...").
 void WriteBitmap(const QImage& image, const QString& path);
 

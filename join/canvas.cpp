@@ -57,6 +57,43 @@ void DrawStretched(QImage& canvas, const QImage& picture) {
     painter.drawImage(0, 0, scaled);
 }
 
+QImage ScaledPicture(const QImage& picture, int width, int height) {
+    if (picture.isNull() || width <= 0 || height <= 0) {
+        return QImage();
+    }
+    const QImage scaled =
+        picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull()) {
+        throw std::bad_alloc();
+    }
+    return scaled;
+}
+
+void DrawPicture(QImage& target, const QImage& picture, QPoint at) {
+    if (target.isNull() || picture.isNull()) {
+        return;
+    }
+    QPainter painter(&target);
+    painter.setCompositionMode(target.hasAlphaChannel() ? QPainter::CompositionMode_Source
+                                                        : QPainter::CompositionMode_SourceOver);
+    painter.drawImage(at, picture);
+}
+
+void OneBitAlpha(QImage& picture) {
+    if (!picture.hasAlphaChannel()) {
+        return;
+    }
+    if (picture.format() != QImage::Format_ARGB32) {
+        picture.convertTo(QImage::Format_ARGB32);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            line[x] = qAlpha(line[x]) < 128 ? qRgba(0, 0, 0, 0) : (line[x] | 0xff000000u);
+        }
+    }
+}
+
 Canvas::~Canvas() {
     std::free(data_);
 }

@@ -20,6 +20,19 @@ QImage BlankPicture(int width, int height, const QColor& background);
 // Throws std::bad_alloc when the stretched copy cannot be held.
 void DrawStretched(QImage& canvas, const QImage& picture);
 
+// `picture` smoothly scaled to `width` x `height`, keeping its transparency. Throws
+// std::bad_alloc when the scaled copy cannot be held.
+QImage ScaledPicture(const QImage& picture, int width, int height);
+
+// Draws `picture` at its own size with its top left corner at `at`. On a target with an alpha
+// channel the picture's pixels replace what lies below, transparency included; on an opaque one
+// they are blended over it, so that transparent pixels show the target.
+void DrawPicture(QImage& target, const QImage& picture, QPoint at);
+
+// Makes every pixel of a picture with an alpha channel either transparent (alpha below half) or
+// opaque, its colour kept.
+void OneBitAlpha(QImage& picture);
+
 // The composite: a picture of a set size showing the background wherever nothing is drawn. Its
 // storage grows geometrically and in place, so enlarging it a little at a time costs linear time
 // overall and never holds two copies of the composite.

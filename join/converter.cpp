@@ -114,6 +114,10 @@ QStringList GifArguments(const QString& options, const QString& input) {
     return arguments;
 }
 
+QStringList PngArguments(const QString& input) {
+    return {QStringLiteral("-out"), QStringLiteral("png"), input};
+}
+
 QString ConverterOutputOf(const QStringList& arguments) {
     if (arguments.size() < 3) {
         return QString();

@@ -37,6 +37,9 @@ QStringList BitmapArguments(const QString& input);
 // the option text split at its blanks. Every path is one argument, whatever characters it holds.
 QStringList GifArguments(const QString& options, const QString& input);
 
+// The arguments that turn the bitmap `input` into a lossless PNG beside it: -out png <input>.
+QStringList PngArguments(const QString& input);
+
 // The converter could not be started at all: every later conversion would fail alike.
 class ConverterNotStarted : public platform::RuntimeError {
   public:

@@ -12,8 +12,12 @@ OutputName SplitOutputPath(const QString& outputPath) {
     return name;
 }
 
+QString PartPath(const OutputName& output, int part, const QString& extension) {
+    return output.base + QLatin1Char('-') + QString::number(part) + QLatin1Char('.') + extension;
+}
+
 QString PartGifPath(const OutputName& output, int part) {
-    return output.base + QLatin1Char('-') + QString::number(part) + QStringLiteral(".gif");
+    return PartPath(output, part, QStringLiteral("gif"));
 }
 
 }  // namespace join

@@ -12,6 +12,9 @@ struct OutputName {
 };
 OutputName SplitOutputPath(const QString& outputPath);
 
+// base + "-" + part + "." + extension: part `part` of a result written in parts.
+QString PartPath(const OutputName& output, int part, const QString& extension);
+
 // base + "-" + part + ".gif": the GIF of part `part` when the result is written in parts.
 QString PartGifPath(const OutputName& output, int part);
 

@@ -14,6 +14,9 @@ enum JobStep : int {
     kLoadConverter = 100,   // the converter's bytes from the program's resources
     kPrepareScratch = 102,  // the job's own scratch folder, with the converter written into it
 
+    // Arranged joins: the layout planned from every picture's size, before any is drawn.
+    kArrange = 122,
+
     // Each entry.
     kCopyEntry = 156,        // the entry's file copied into the job's folder
     kConvertEntry = 170,     // the converter makes the entry's bitmap

@@ -6,15 +6,11 @@
 
 #include "join/animated_job.h"
 #include "join/bitmap_file.h"
-#include "join/canvas.h"
 #include "join/converter.h"
 #include "join/file_routines.h"
-#include "join/job_paths.h"
-#include "join/job_steps.h"
-#include "join/result_set.h"
+#include "join/job.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
-#include "platform/scratch_folder.h"
 
 using platform::RuntimeError;
 
@@ -23,99 +19,40 @@ namespace join {
 namespace {
 
 // A strip is written out as a part before it would grow wider than this (horizontal mode).
-constexpr int kWidthLimit = 16383;
+constexpr int kWidthLimit = kGifStripWidth;
 // A GIF holds at most this many pixels a side, so vertical stacks are cut at this height.
-constexpr int kHeightLimit = 65535;
-
-// The gap fill.
-const QColor kBackground(240, 240, 240);
+constexpr int kHeightLimit = kGifSide;
 
 [[noreturn]] void OutOfMemory(const QString& path, const QString& what) {
     throw RuntimeError(platform::kOutOfMemory,
                        QStringLiteral("Out of memory: %1 (%2)").arg(path, what));
 }
 
-// The state and steps of one job.
-class Job {
-  public:
-    Job(JoinHost& host, platform::ErrorSink& errors, JoinOptions options)
-        : host_(host),
-          report_(errors, kJobLocation),
-          options_(std::move(options)),
-          output_(SplitOutputPath(options_.outputFolder + QStringLiteral("joined.bmp"))),
-          vertical_(options_.direction == Direction::Vertical),
-          canvas_(kBackground, vertical_ ? kHeightLimit : kWidthLimit, kHeightLimit) {}
+}  // namespace
 
-    JoinResult Run();
+bool NeedsArrangement(const JoinOptions& options) {
+    const JoinOptions classic;
+    return options.alignment != classic.alignment || options.gap != classic.gap ||
+           options.margin != classic.margin || options.perLine != classic.perLine ||
+           options.transparentBackground || options.background != classic.background ||
+           options.format != classic.format;
+}
 
-  private:
-    // Writes the converter into a scratch folder of the job's own. False when that failed: then
-    // nothing can be converted, and the job ends after the one report.
-    bool Prepare();
-    // The entry's picture, converted, loaded and reduced as chosen; none when that failed (each
-    // failure reported once) or the job was cancelled. Its files in the scratch folder are gone.
-    std::optional<QImage> PictureOf(int entry, const QString& source);
-    QImage Reduced(const QImage& picture, int percent, const QString& source) const;
-    // Places the picture after the ones before it, first writing the strip so far as a part when
-    // the picture would make it too large for one GIF. False when it could not be placed.
-    bool Place(const QImage& picture, const QString& source);
-    // Saves the composite as `bitmapName` in the scratch folder, gives its memory back, has the
-    // converter make the GIF and stages it beside `finalPath`. A strip that cannot be written
-    // leaves the set incomplete, so that nothing is put in place.
-    void WriteStrip(const QString& bitmapName, const QString& finalPath, JobStep saveStep,
-                    JobStep convertStep);
-    void Finish();
-
-    bool Cancelled() {
-        if (!cancelled_ && host_.CancelRequested()) {
-            cancelled_ = true;
-        }
-        return cancelled_;
-    }
-    bool Stopped() const { return cancelled_ || incomplete_ || noConverter_; }
-    QString ScratchFile(const QString& name) const { return folder_->File(name); }
-
-    JoinHost& host_;
-    platform::ErrorReport report_;
-    const JoinOptions options_;
-    const OutputName output_;
-    const bool vertical_;
-    const std::function<bool()> cancel_ = [this] { return Cancelled(); };
-
-    // Destroyed in reverse order: the staged results first, then the scratch folder.
-    std::optional<platform::JobFolder> folder_;
-    QString converter_;
-    ResultSet results_;
-    Canvas canvas_;
-
-    JoinResult result_;
-    int part_ = 0;   // parts written so far
-    int width_ = 0;  // the composite of the current strip
-    int height_ = 0;
-    int inStrip_ = 0;  // pictures placed on it
-    bool cancelled_ = false;
-    bool incomplete_ = false;   // a part could not be written: the set cannot be completed
-    bool noConverter_ = false;  // the converter cannot be started: nothing can be converted
-};
+Job::Job(JoinHost& host, platform::ErrorSink& errors, JoinOptions options)
+    : host_(host),
+      report_(errors, kJobLocation),
+      options_(std::move(options)),
+      output_(SplitOutputPath(options_.outputFolder + QStringLiteral("joined.bmp"))),
+      vertical_(options_.direction == Direction::Vertical),
+      canvas_(QColor(kDefaultBackground), vertical_ ? kHeightLimit : kWidthLimit, kHeightLimit) {}
 
 JoinResult Job::Run() {
     result_.entries = host_.EntryCount();
     if (Prepare()) {
-        for (int j = 1; j <= result_.entries && !Stopped() && !Cancelled(); ++j) {
-            const QString source = host_.EntryText(j);
-            host_.SetProgress(double(j) / double(result_.entries) * 100.0,
-                              QStringLiteral("Processing: ") + FileNameOf(source));
-            host_.DoEvents();
-            if (Cancelled()) {
-                break;
-            }
-            const std::optional<QImage> picture = PictureOf(j, source);
-            if (picture && Place(*picture, source)) {
-                ++result_.placed;
-            }
-        }
-        if (!Stopped() && !Cancelled()) {
-            Finish();
+        if (NeedsArrangement(options_)) {
+            RunArranged();
+        } else {
+            RunStreaming();
         }
     }
     result_.cancelled = cancelled_;
@@ -123,31 +60,75 @@ JoinResult Job::Run() {
     return result_;
 }
 
+bool Job::Cancelled() {
+    if (!cancelled_ && host_.CancelRequested()) {
+        cancelled_ = true;
+    }
+    return cancelled_;
+}
+
 bool Job::Prepare() {
     QByteArray converterBytes;
     return report_.step(kLoadConverter, [&] { converterBytes = LoadConverterResource(); }) &&
            report_.step(kPrepareScratch, [&] {
                folder_.emplace();
-               converter_ = ConverterFile(folder_->Path());
-               InstallConverter(converterBytes, converter_);
+               const QString converter = ConverterFile(folder_->Path());
+               InstallConverter(converterBytes, converter);
+               session_.emplace(converter, folder_->Path());
            });
 }
 
-std::optional<QImage> Job::PictureOf(int entry, const QString& source) {
+void Job::RunStreaming() {
+    for (int j = 1; j <= result_.entries && !Stopped() && !Cancelled(); ++j) {
+        const QString source = host_.EntryText(j);
+        if (!Announce(j, QStringLiteral("Processing: "), source)) {
+            break;
+        }
+        if (!CopyIn(j, source)) {
+            RemoveFile(EntryCopy(j));
+            continue;
+        }
+        const std::optional<QImage> picture = PictureOf(j, source);
+        if (picture && Place(*picture, source)) {
+            ++result_.placed;
+        }
+    }
+    if (!Stopped() && !Cancelled()) {
+        FinishStreaming();
+    }
+}
+
+bool Job::Announce(int entry, const QString& prefix, const QString& source) {
+    host_.SetProgress(double(entry) / double(result_.entries) * 100.0, prefix + FileNameOf(source));
+    host_.DoEvents();
+    return !Cancelled();
+}
+
+QString Job::EntryCopy(int entry) const {
     // Named by the entry, never by the user's file name, so that no name can meet another file.
-    const QString copy = ScratchFile(QStringLiteral("entry-%1.gif").arg(entry));
+    return ScratchFile(QStringLiteral("entry-%1.gif").arg(entry));
+}
+
+bool Job::CopyIn(int entry, const QString& source) {
+    return report_.step(kCopyEntry, [&] { CopyEntry(source, EntryCopy(entry)); });
+}
+
+void Job::ConvertStep(const std::function<void()>& request) {
+    report_.step(kConvertEntry, [&] {
+        try {
+            request();
+        } catch (const ConverterNotStarted&) {
+            noConverter_ = true;
+            throw;
+        }
+    });
+}
+
+std::optional<QImage> Job::PictureOf(int entry, const QString& source) {
+    const QString copy = EntryCopy(entry);
     const QString bitmap = ScratchFile(QStringLiteral("entry-%1.bmp").arg(entry));
     bool converted = false;
-    if (report_.step(kCopyEntry, [&] { CopyEntry(source, copy); })) {
-        report_.step(kConvertEntry, [&] {
-            try {
-                converted = RunConverter(converter_, BitmapArguments(copy), source, cancel_);
-            } catch (const ConverterNotStarted&) {
-                noConverter_ = true;
-                throw;
-            }
-        });
-    }
+    ConvertStep([&] { converted = session_->Convert(BitmapArguments(copy), source, cancel_); });
     RemoveFile(copy);
     std::optional<QImage> picture;
     if (converted) {
@@ -168,7 +149,10 @@ QImage Job::Reduced(const QImage& picture, int percent, const QString& source) c
     const int width = ReducedSide(picture.width(), percent);
     const int height = ReducedSide(picture.height(), percent);
     try {
-        QImage reduced = BlankPicture(width, height, kBackground);
+        if (options_.transparentBackground) {
+            return ScaledPicture(picture, width, height);
+        }
+        QImage reduced = BlankPicture(width, height, QColor(options_.background));
         DrawStretched(reduced, picture);
         return reduced;
     } catch (const std::bad_alloc&) {
@@ -184,8 +168,15 @@ bool Job::Place(const QImage& picture, const QString& source) {
                                                  : qint64(width_) + w > kWidthLimit);
     if (full) {
         ++part_;
-        WriteStrip(QStringLiteral("joined-%1.bmp").arg(part_), PartGifPath(output_, part_),
-                   kSavePart, kConvertPart);
+        const bool saved = SaveStrip(canvas_.View(), part_, false);
+        // The converter needs the memory more than the finished strip does.
+        canvas_.Release();
+        width_ = 0;
+        height_ = 0;
+        inStrip_ = 0;
+        if (saved) {
+            ConvertStrip(part_, false);
+        }
         if (Stopped()) {
             return false;
         }
@@ -206,54 +197,73 @@ bool Job::Place(const QImage& picture, const QString& source) {
     });
 }
 
-void Job::WriteStrip(const QString& bitmapName, const QString& finalPath, JobStep saveStep,
-                     JobStep convertStep) {
-    const QString bitmap = ScratchFile(bitmapName);
-    const QString gif = bitmap.left(bitmap.size() - 3) + QStringLiteral("gif");
-    const bool saved = report_.step(saveStep, [&] { WriteBitmap(canvas_.View(), bitmap); });
-    // The converter needs the memory more than the finished strip does.
-    canvas_.Release();
-    width_ = 0;
-    height_ = 0;
-    inStrip_ = 0;
-    bool staged = false;
-    if (saved) {
-        report_.step(convertStep, [&] {
-            const QString options =
-                ConverterOptions(options_.dither, options_.interlace, options_.colors);
-            if (RunConverter(converter_, GifArguments(options, bitmap), finalPath, cancel_)) {
-                RemoveFile(bitmap);
-                results_.Add(gif, finalPath);
-                staged = true;
-            }
-        });
+QString Job::ResultExtension() const {
+    return options_.format == OutputFormat::Png ? QStringLiteral("png") : QStringLiteral("gif");
+}
+
+QString Job::StripBitmap(int part) const {
+    return ScratchFile(part == 0 ? QStringLiteral("joined.bmp")
+                                 : QStringLiteral("joined-%1.bmp").arg(part));
+}
+
+bool Job::SaveStrip(const QImage& image, int part, bool last) {
+    const JobStep step = part == 0 ? kSaveComposite : (last ? kSaveLastPart : kSavePart);
+    const bool saved = report_.step(step, [&] { WriteBitmap(image, StripBitmap(part)); });
+    if (!saved) {
+        RemoveFile(StripBitmap(part));
+        incomplete_ = true;
     }
+    return saved;
+}
+
+void Job::ConvertStrip(int part, bool last) {
+    const JobStep step = part == 0 ? kConvertComposite : (last ? kConvertLastPart : kConvertPart);
+    const QString extension = ResultExtension();
+    const QString bitmap = StripBitmap(part);
+    const QString made = bitmap.left(bitmap.size() - 3) + extension;
+    const QString finalPath = part == 0 ? output_.base + QLatin1Char('.') + extension
+                                        : PartPath(output_, part, extension);
+    bool staged = false;
+    report_.step(step, [&] {
+        const QStringList arguments =
+            options_.format == OutputFormat::Png
+                ? PngArguments(bitmap)
+                : GifArguments(
+                      ConverterOptions(options_.dither, options_.interlace, options_.colors),
+                      bitmap);
+        if (session_->Convert(arguments, finalPath, cancel_)) {
+            RemoveFile(bitmap);
+            results_.Add(made, finalPath);
+            staged = true;
+        }
+    });
     RemoveFile(bitmap);
-    RemoveFile(gif);
+    RemoveFile(made);
     if (!staged) {
         incomplete_ = true;
     }
 }
 
-void Job::Finish() {
-    if (part_ == 0) {
-        if (inStrip_ > 0) {
-            WriteStrip(QStringLiteral("joined.bmp"), output_.base + QStringLiteral(".gif"),
-                       kSaveComposite, kConvertComposite);
+void Job::FinishStreaming() {
+    if (inStrip_ > 0) {
+        // With parts written, the last strip becomes the next part.
+        const int part = part_ == 0 ? 0 : ++part_;
+        const bool saved = SaveStrip(canvas_.View(), part, true);
+        canvas_.Release();
+        inStrip_ = 0;
+        if (saved) {
+            ConvertStrip(part, true);
         }
-    } else if (inStrip_ > 0) {
-        // The last strip becomes the next part.
-        ++part_;
-        WriteStrip(QStringLiteral("joined-%1.bmp").arg(part_), PartGifPath(output_, part_),
-                   kSaveLastPart, kConvertLastPart);
     }
+    PutResultsInPlace();
+}
+
+void Job::PutResultsInPlace() {
     if (!Stopped() && !Cancelled() && results_.Staged() > 0) {
-        report_.step(kPutResultsInPlace, [&] { results_.Commit(output_.base); });
+        report_.step(kPutResultsInPlace, [&] { results_.Commit(output_.base, ResultExtension()); });
         result_.written = results_.Written();
     }
 }
-
-}  // namespace
 
 JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, JoinOptions options) {
     if (options.keepAnimations && options.format == OutputFormat::Gif) {

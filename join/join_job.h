@@ -1,10 +1,10 @@
 #pragma once
-// The join job: lays the listed pictures side by side or stacked onto one composite, has the
-// converter turn it into the final GIF, and reports each failing step once. An entry that cannot
-// be joined is reported with its own path and left out; the job goes on with the next one. The
-// job works in a scratch folder of its own, removed however it ends, and its results are renamed
-// into place only once they are all written, so that a failed job leaves the earlier result as
-// it was.
+// The join job: lays the listed pictures side by side, stacked or in a grid onto one composite,
+// has the converter turn it into the final GIF (or PNG), and reports each failing step once. An
+// entry that cannot be joined is reported with its own path and left out; the job goes on with
+// the next one. The job works in a scratch folder of its own, removed however it ends, and its
+// results are renamed into place only once they are all written, so that a failed job leaves the
+// earlier result as it was.
 
 #include <QString>
 #include <QStringList>
@@ -51,11 +51,12 @@ struct JoinResult {
     QString cycle;
 };
 
-// Runs one job with `options`. The result is the output folder text followed by "joined.gif", or
-// numbered parts "joined-1.gif", "joined-2.gif", ... beside it. The gap between pictures of
-// different sizes is light grey (240, 240, 240), whatever the desktop's theme, so that the window
-// and the batch command write the same file for the same job. Reports go to `errors` with the
-// location text of the join job (join/job_steps.h).
+// Runs one job with `options`. The result is the output folder text followed by "joined.gif"
+// ("joined.png" for a PNG), or numbered parts "joined-1.gif", "joined-2.gif", ... beside it. The
+// area no picture covers is options.background (by default light grey, whatever the desktop's
+// theme, so that the window and the batch command write the same file for the same job), or
+// transparent. With every arrangement option at its default the result is the classic strip.
+// Reports go to `errors` with the location text of the join job (join/job_steps.h).
 JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, JoinOptions options);
 
 // The text after the last separator of `path`, or the whole path when it has none.

@@ -42,7 +42,7 @@ void ResultSet::Add(const QString& gif, const QString& finalPath) {
     staged_.push_back(std::move(staged));
 }
 
-void ResultSet::Commit(const QString& base) {
+void ResultSet::Commit(const QString& base, const QString& extension) {
     for (const auto& staged : staged_) {
         staged->Commit();
         written_.append(staged->FinalPath());
@@ -53,7 +53,8 @@ void ResultSet::Commit(const QString& base) {
     const QString folder = cut < 0 ? QStringLiteral(".") : base.left(cut + 1);
     const QString prefix = base.mid(cut + 1);
     const QRegularExpression member(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(prefix) + QStringLiteral("(-[1-9][0-9]*)?\\.gif")));
+        QRegularExpression::escape(prefix) + QStringLiteral("(-[1-9][0-9]*)?\\.") +
+        QRegularExpression::escape(extension)));
     const QStringList names = QDir(folder).entryList(
         QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {

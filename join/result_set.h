@@ -27,11 +27,12 @@ class ResultSet {
     void Add(const QString& gif, const QString& finalPath);
 
     // Renames every added file into place, in the order added, then removes the stale members of
-    // an earlier set: "<base>.gif" and "<base>-N.gif" (N = 1, 2, ...) that the new set does not
-    // hold, `base` being the results' path without ".gif" and the part number. Folders and files
+    // an earlier set of the same kind: "<base>.<extension>" and "<base>-N.<extension>" (N = 1, 2,
+    // ...) that the new set does not hold, `base` being the results' path without the extension
+    // and the part number. Folders and files
     // of other names are never touched; a link is removed, never followed. Throws
     // platform::RuntimeError naming the file that could not be renamed or removed.
-    void Commit(const QString& base);
+    void Commit(const QString& base, const QString& extension = QStringLiteral("gif"));
 
     // The number of files added and not yet committed.
     int Staged() const { return int(staged_.size()); }

@@ -19,22 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-# The distribution's policy caps ImageMagick at 16K pixels a side and 256 MiB; the composites
-# are taller than that.
-export MAGICK_CONFIGURE_PATH=$out/policy
-mkdir -p "$MAGICK_CONFIGURE_PATH"
-# Written aside and renamed into place: a bench running meanwhile never reads half a policy.
-cat >"$MAGICK_CONFIGURE_PATH/policy.xml.new" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="width" value="1MP"/>
-  <policy domain="resource" name="height" value="1MP"/>
-  <policy domain="resource" name="area" value="1GP"/>
-  <policy domain="resource" name="memory" value="2GiB"/>
-  <policy domain="resource" name="map" value="2GiB"/>
-  <policy domain="resource" name="disk" value="4GiB"/>
-</policymap>
-POLICY
-mv "$MAGICK_CONFIGURE_PATH/policy.xml.new" "$MAGICK_CONFIGURE_PATH/policy.xml"
+source "$here/../magick_policy.sh"
+magick_policy "$out/policy"
 
 background=magenta
 

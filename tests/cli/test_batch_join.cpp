@@ -89,6 +89,19 @@ TEST(BatchCommandLine, RefusesBadArguments) {
         {{"--output", "", "a.gif"}, "output folder does not exist: "},
         {{"--dither=yes", "a.gif"}, "option --dither takes no value"},
         {{"--hold-last", "a.gif"}, "option --hold-last needs --animate"},
+        {{"--align", "middle", "a.gif"}, "alignment must be start, center or end: middle"},
+        {{"--align=Center", "a.gif"}, "alignment must be start, center or end: Center"},
+        {{"--gap", "-1", "a.gif"}, "gap must be a whole number from 0 to 65535: -1"},
+        {{"--gap", "65536", "a.gif"}, "gap must be a whole number from 0 to 65535: 65536"},
+        {{"--margin", "2px", "a.gif"}, "margin must be a whole number from 0 to 65535: 2px"},
+        {{"--per-line", "-3", "a.gif"},
+         "pictures per line must be a whole number from 0 to 2147483647: -3"},
+        {{"--background", "#fff", "a.gif"}, "background must be #rrggbb or transparent: #fff"},
+        {{"--background", "#12345g", "a.gif"},
+         "background must be #rrggbb or transparent: #12345g"},
+        {{"--background", "none", "a.gif"}, "background must be #rrggbb or transparent: none"},
+        {{"--format", "jpeg", "a.gif"}, "format must be gif or png: jpeg"},
+        {{"--format", "PNG", "a.gif"}, "format must be gif or png: PNG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -112,6 +125,32 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     expected = {join::Direction::Vertical, true, 25, 8, true, true, dir.path() + "/"};
     EXPECT_EQ(parsed.options.join, expected);
     EXPECT_EQ(parsed.options.files, QStringList{"--x.gif"});
+
+    parsed = cli::ParseCommandLine({"--align", "center", "--gap=4", "--margin", "9", "--per-line",
+                                    "3", "--background", "#0a80fF", "--format", "png", "a.gif"},
+                                   dir.path());
+    ASSERT_EQ(parsed.error, "");
+    expected = join::JoinOptions();
+    expected.outputFolder = dir.path() + "/";
+    expected.alignment = join::Alignment::Center;
+    expected.gap = 4;
+    expected.margin = 9;
+    expected.perLine = 3;
+    expected.background = 0xff0a80ff;
+    expected.format = join::OutputFormat::Png;
+    EXPECT_EQ(parsed.options.join, expected);
+
+    // The last of repeated values counts: a colour after "transparent" takes its place.
+    parsed = cli::ParseCommandLine({"--background", "transparent", "--align", "end", "a.gif"},
+                                   dir.path());
+    EXPECT_TRUE(parsed.options.join.transparentBackground);
+    EXPECT_EQ(parsed.options.join.alignment, join::Alignment::End);
+    parsed = cli::ParseCommandLine(
+        {"--background", "transparent", "--background", "#000000", "--format=gif", "a.gif"},
+        dir.path());
+    EXPECT_FALSE(parsed.options.join.transparentBackground);
+    EXPECT_EQ(parsed.options.join.background, 0xff000000);
+    EXPECT_EQ(parsed.options.join.format, join::OutputFormat::Gif);
 
     parsed = cli::ParseCommandLine({"--animate", "--hold-last", "a.gif"}, dir.path());
     ASSERT_EQ(parsed.error, "");
@@ -220,8 +259,8 @@ TEST(BatchCommandLine, ManualPageMatchesUsageAndParser) {
         names(usage, QRegularExpression("^  --([a-z-]+)", QRegularExpression::MultilineOption));
     EXPECT_EQ(manualOptions, usageOptions);
     ASSERT_EQ(usageOptions,
-              "animate colors dither help hold-last interlace max-bytes output plan reduce version "
-              "vertical");
+              "align animate background colors dither format gap help hold-last interlace margin "
+              "max-bytes output per-line plan reduce version vertical");
     const QStringList probes = QString::fromStdString(usageOptions + " nonexistent").split(' ');
     for (const QString& name : probes) {
         SCOPED_TRACE(name.toStdString());
@@ -387,6 +426,24 @@ TEST_F(BatchCommand, AFolderThatTakesNoFilesIsReportedBeforeTheJob) {
     // One line, and no report about the picture: the job never started.
     EXPECT_EQ(QByteArray(text, qsizetype(read)),
               "brindlemark-join: cannot write to " + locked.toUtf8() + "/: Permission denied\n");
+}
+
+TEST_F(BatchCommand, ArrangesAsAskedAndWritesAPng) {
+    ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));
+    ASSERT_TRUE(MakeSolidGif(10, 40, Qt::blue, dir_.path() + "/b.gif"));
+    const Outcome run =
+        Start({"--align", "end", "--gap", "3", "--margin", "1", "--background", "transparent",
+               "--format", "png", "--output", Out(), "a.gif", "b.gif"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(QDir(Out()).entryList(QDir::Files), QStringList{"joined.png"});
+    const QImage out = QImage(Out() + "/joined.png").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(out.size(), QSize(1 + 30 + 3 + 10 + 1, 1 + 40 + 1));
+    EXPECT_EQ(qAlpha(out.pixel(1, 20)), 0);  // above the red picture, aligned to the end
+    EXPECT_EQ(out.pixel(1, 21), QColor(Qt::red).rgba());
+    EXPECT_EQ(qAlpha(out.pixel(32, 10)), 0);  // the gap
+    EXPECT_EQ(out.pixel(34, 1), QColor(Qt::blue).rgba());
+    EXPECT_EQ(qAlpha(out.pixel(45, 41)), 0);  // the margin
 }
 
 TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {

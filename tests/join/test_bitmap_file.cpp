@@ -35,19 +35,35 @@ TEST(BitmapFile, WrittenBitmapsReadTheSameWithQtAndBack) {
     // Widths 1 to 5 cover every row padding; a view into a wider image has a longer stride.
     QImage wide = Pattern(9, 4, QImage::Format_RGB32);
     const QImage view(wide.constBits(), 5, 4, wide.bytesPerLine(), QImage::Format_RGB32);
-    const QImage pictures[] = {
-        Pattern(1, 1, QImage::Format_RGB32), Pattern(2, 3, QImage::Format_RGB32),
-        Pattern(3, 5, QImage::Format_RGB32), Pattern(4, 2, QImage::Format_RGB32), view};
+    // With alpha, every value from transparent to opaque, also given premultiplied.
+    const QImage alpha = Pattern(16, 16, QImage::Format_ARGB32);
+    const QImage pictures[] = {Pattern(1, 1, QImage::Format_RGB32),
+                               Pattern(2, 3, QImage::Format_RGB32),
+                               Pattern(3, 5, QImage::Format_RGB32),
+                               Pattern(4, 2, QImage::Format_RGB32),
+                               view,
+                               alpha,
+                               Pattern(3, 2, QImage::Format_ARGB32),
+                               alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied)};
     int n = 0;
     for (const QImage& picture : pictures) {
         SCOPED_TRACE(n);
         const QString path = dir.path() + QString("/%1.bmp").arg(n++);
         join::WriteBitmap(picture, path);
-        EXPECT_EQ(ReadWithQt(path).convertToFormat(QImage::Format_RGB32), picture);
+        const QImage::Format format =
+            picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        // Premultiplying loses the colour of transparent pixels and rounds the others.
+        const QImage expected = picture.convertToFormat(format);
+        EXPECT_EQ(ReadWithQt(path).convertToFormat(format), expected);
         const QImage back = join::ReadBitmap(path, "/p/x.gif");
-        EXPECT_EQ(back.format(), QImage::Format_RGB32);
-        EXPECT_EQ(back, picture);
+        EXPECT_EQ(back.format(), format);
+        EXPECT_EQ(back, expected);
     }
+    // The converter reads the alpha too: a PNG made from the bitmap keeps it.
+    const QString path = dir.path() + "/alpha.bmp";
+    join::WriteBitmap(alpha, path);
+    ASSERT_EQ(QProcess::execute(jointest::TestBin() + "/nconvert", {"-out", "png", path}), 0);
+    EXPECT_EQ(QImage(dir.path() + "/alpha.png").convertToFormat(QImage::Format_ARGB32), alpha);
 }
 
 TEST(BitmapFile, ReadsTheConvertersBitmapsAsQtDoes) {

@@ -5,82 +5,21 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "job_fixture.h"
 #include "join/join_job.h"
 #include "platform/error_report.h"
 #include "test_support.h"
 #include "tests/file_support.h"
 
+using jointest::JoinJob;
 using jointest::Near;
 
 namespace {
-
-const QString kLocation = QStringLiteral("in Corvex2021/08/31.modJoinImages.JoinImages ");
-
-class JoinJob : public testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QDir().mkpath(Temp()));
-        ASSERT_TRUE(QDir().mkpath(Out()));
-        ASSERT_TRUE(QDir().mkpath(In()));
-        savedTemp_ = qgetenv("TEMP");
-        qputenv("TEMP", Temp().toLocal8Bit());
-        options_.outputFolder = Out() + "/";
-    }
-    void TearDown() override { qputenv("TEMP", savedTemp_); }
-
-    QString Temp() const { return dir_.path() + "/temp"; }
-    QString Scratch() const { return Temp() + "/brindlemark-" + QString::number(::geteuid()); }
-    // What the scratch folder holds once a job has ended: never a job's folder of its own.
-    QStringList ScratchLeft() const {
-        return QDir(Scratch()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                         QDir::NoDotAndDotDot);
-    }
-    QStringList OutNames() const {
-        return QDir(Out()).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    }
-    QString Out() const { return dir_.path() + "/out"; }
-    QString In() const { return dir_.path() + "/in"; }
-
-    // A solid GIF in the input folder; returns its path.
-    QString Solid(const QString& name, int width, int height, const QColor& color) {
-        const QString path = In() + "/" + name;
-        QDir().mkpath(QFileInfo(path).path());
-        // The helper wants a name ending in ".gif"; other names are given afterwards.
-        const QString made = name.endsWith(".gif") ? path : path + ".made.gif";
-        EXPECT_TRUE(jointest::MakeSolidGif(width, height, color, made)) << name.toStdString();
-        EXPECT_TRUE(made == path || QFile::rename(made, path));
-        return path;
-    }
-
-    join::JoinResult Join(bool vertical) {
-        options_.direction = vertical ? join::Direction::Vertical : join::Direction::Horizontal;
-        return join::JoinImages(host_, sink_, options_);
-    }
-
-    static QImage Read(const QString& path) {
-        QImageReader reader(path, "gif");
-        return reader.read();
-    }
-
-    QString Report(const QString& description, int step) const {
-        return platform::ErrorReportText(description, kLocation, step);
-    }
-
-    QTemporaryDir dir_;
-    QByteArray savedTemp_;
-    jointest::TestHost host_;
-    join::JoinOptions options_;
-    jointest::RecordingSink sink_;
-    const QColor background_{240, 240, 240};
-};
 
 TEST_F(JoinJob, LaysOutTheExampleHorizontally) {
     host_.entries = {Solid("a.gif", 100, 50, Qt::red), Solid("b.gif", 80, 70, Qt::green),
@@ -438,10 +377,11 @@ TEST_F(JoinJob, AConverterThatCannotStartIsReportedOnceAndEndsTheJob) {
     Write(Out() + "/joined.gif", "previous result");
     host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green),
                      Solid("c.gif", 10, 10, Qt::blue)};
-    // As on a scratch folder mounted without the right to run programs.
+    // As on a scratch folder mounted without the right to run programs. The job starts its one
+    // converter at the first conversion, so the right is taken away before that.
     QString converter;
     host_.onProgress = [&](int entry) {
-        if (entry == 2) {
+        if (entry == 1) {
             const QStringList jobs = QDir(Scratch()).entryList({"job-*"}, QDir::Dirs);
             ASSERT_EQ(jobs.size(), 1);
             converter = Scratch() + "/" + jobs.first() + "/nconvert";
@@ -450,7 +390,7 @@ TEST_F(JoinJob, AConverterThatCannotStartIsReportedOnceAndEndsTheJob) {
     };
     const join::JoinResult result = Join(false);
     EXPECT_EQ(sink_.messages, QStringList{Report("Permission denied: " + converter, 170)});
-    EXPECT_EQ(host_.progressTexts.size(), 2);
+    EXPECT_EQ(host_.progressTexts.size(), 1);
     EXPECT_TRUE(result.written.isEmpty());
     EXPECT_EQ(filetest::Read(Out() + "/joined.gif"), "previous result");
     EXPECT_EQ(ScratchLeft(), QStringList());
@@ -482,13 +422,3 @@ TEST_F(JoinJob, AnUnfitScratchFolderIsReportedOnceAndNeverUsed) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs the program without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "join/result_set.h"
@@ -72,6 +73,24 @@ TEST_F(ResultSetTest, OneResultReplacesEarlierParts) {
     EXPECT_EQ(Read(Out() + "/joined.gif"), "new");
     EXPECT_EQ(Names(), (QStringList{"joined-01.gif", "joined-2.gif.bak", "joined-4.gif",
                                     "joined-x.gif", "joined.bmp", "joined.gif", "my-joined.gif"}));
+}
+
+// A set of PNG parts replaces an earlier set of PNGs and leaves the GIFs, another kind of result.
+TEST_F(ResultSetTest, PngPartsReplaceEarlierPngsOnly) {
+    SeedEarlierSet();
+    for (const char* name : {"joined.png", "joined-1.png", "joined-3.png", "joined-3.png.gif"}) {
+        Write(Out() + "/" + name, QByteArray("old ") + name);
+    }
+    const QStringList gifs = Names().filter(QRegularExpression("gif$"));
+    join::ResultSet set;
+    set.Add(Made("joined-1.png", "new 1"), Out() + "/joined-1.png");
+    set.Add(Made("joined-2.png", "new 2"), Out() + "/joined-2.png");
+    set.Commit(Out() + "/joined", "png");
+    EXPECT_EQ(Read(Out() + "/joined-1.png"), "new 1");
+    EXPECT_EQ(Read(Out() + "/joined-2.png"), "new 2");
+    EXPECT_FALSE(QFileInfo::exists(Out() + "/joined.png"));
+    EXPECT_FALSE(QFileInfo::exists(Out() + "/joined-3.png"));
+    EXPECT_EQ(Names().filter(QRegularExpression("gif$")), gifs);
 }
 
 TEST_F(ResultSetTest, AFailingPartLeavesTheEarlierSetAsItWas) {

@@ -1,0 +1,81 @@
+#pragma once
+// The fixture of the join job tests: a job's own temporary, input and output folders, a host and
+// an error sink that record, and solid pictures made with the real converter.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include "join/join_job.h"
+#include "platform/error_report.h"
+#include "test_support.h"
+
+namespace jointest {
+
+inline const QString kLocation = QStringLiteral("in Corvex2021/08/31.modJoinImages.JoinImages ");
+
+class JoinJob : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir().mkpath(Temp()));
+        ASSERT_TRUE(QDir().mkpath(Out()));
+        ASSERT_TRUE(QDir().mkpath(In()));
+        savedTemp_ = qgetenv("TEMP");
+        qputenv("TEMP", Temp().toLocal8Bit());
+        options_.outputFolder = Out() + "/";
+    }
+    void TearDown() override { qputenv("TEMP", savedTemp_); }
+
+    QString Temp() const { return dir_.path() + "/temp"; }
+    QString Scratch() const { return Temp() + "/brindlemark-" + QString::number(::geteuid()); }
+    // What the scratch folder holds once a job has ended: never a job's folder of its own.
+    QStringList ScratchLeft() const {
+        return QDir(Scratch()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                         QDir::NoDotAndDotDot);
+    }
+    QStringList OutNames() const {
+        return QDir(Out()).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    QString Out() const { return dir_.path() + "/out"; }
+    QString In() const { return dir_.path() + "/in"; }
+
+    // A solid GIF in the input folder; returns its path.
+    QString Solid(const QString& name, int width, int height, const QColor& color) {
+        const QString path = In() + "/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        // The helper wants a name ending in ".gif"; other names are given afterwards.
+        const QString made = name.endsWith(".gif") ? path : path + ".made.gif";
+        EXPECT_TRUE(jointest::MakeSolidGif(width, height, color, made)) << name.toStdString();
+        EXPECT_TRUE(made == path || QFile::rename(made, path));
+        return path;
+    }
+
+    join::JoinResult Join(bool vertical) {
+        options_.direction = vertical ? join::Direction::Vertical : join::Direction::Horizontal;
+        return join::JoinImages(host_, sink_, options_);
+    }
+
+    static QImage Read(const QString& path) {
+        QImageReader reader(path, "gif");
+        return reader.read();
+    }
+
+    QString Report(const QString& description, int step) const {
+        return platform::ErrorReportText(description, kLocation, step);
+    }
+
+    QTemporaryDir dir_;
+    QByteArray savedTemp_;
+    jointest::TestHost host_;
+    join::JoinOptions options_;
+    jointest::RecordingSink sink_;
+    const QColor background_{240, 240, 240};
+};
+
+}  // namespace jointest
