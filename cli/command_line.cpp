@@ -19,10 +19,10 @@ struct KnownOption {
     const char* valueName;
 };
 const KnownOption kOptions[] = {
-    {"vertical", nullptr},  {"reduce", "PERCENT"},  {"colors", "N"},    {"dither", nullptr},
-    {"interlace", nullptr}, {"output", "FOLDER"},   {"help", nullptr},  {"version", nullptr},
-    {"animate", nullptr},   {"hold-last", nullptr}, {"plan", nullptr},  {"max-bytes", "SIZE"},
-    {"align", "WHERE"},     {"gap", "N"},           {"margin", "N"},    {"background", "COLOUR"},
+    {"vertical", nullptr},  {"reduce", "PERCENT"},  {"colors", "N"},   {"dither", nullptr},
+    {"interlace", nullptr}, {"output", "FOLDER"},   {"help", nullptr}, {"version", nullptr},
+    {"animate", nullptr},   {"hold-last", nullptr}, {"plan", nullptr}, {"max-bytes", "SIZE"},
+    {"align", "WHERE"},     {"gap", "N"},           {"margin", "N"},   {"background", "COLOUR"},
     {"per-line", "N"},      {"format", "FORMAT"},
 };
 
