@@ -29,6 +29,10 @@ QString DoneText(const join::JoinResult& result) {
                     .arg(written.size())
                     .arg(written.first(), written.last());
     }
+    // An animated join says which cycle it chose, as the batch command does.
+    if (!result.cycle.isEmpty()) {
+        text += QStringLiteral("\r\r") + result.cycle;
+    }
     if (result.placed < result.entries) {
         text += QStringLiteral("\r\r%1 of %2 pictures could not be joined and are missing.")
                     .arg(result.entries - result.placed)

@@ -211,6 +211,12 @@ TEST(DoneText, NamesWhatWasWrittenAndWhatIsMissing) {
         result.placed = c.placed;
         EXPECT_EQ(options::DoneText(result), c.text);
     }
+    join::JoinResult animated;
+    animated.written = {"/out/joined.gif"};
+    animated.entries = animated.placed = 2;
+    animated.cycle = "Cycle: 30 hundredths (seamless)";
+    EXPECT_EQ(options::DoneText(animated),
+              "Done.\r\rWritten: /out/joined.gif\r\rCycle: 30 hundredths (seamless)");
 }
 
 TEST(OfferOutputFolder, YesOpensTheFolderOfTheResultAndAFailureIsShown) {
