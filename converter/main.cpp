@@ -1,11 +1,9 @@
 // nconvert: turns a GIF into a bitmap, or a bitmap into a GIF of at most N colours.
 #include <cstdio>
-#include <string>
-#include <vector>
 
+#include "converter/arguments.h"
 #include "converter/run.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return converter::Run(args, stderr);
+    return converter::Run(converter::ProgramArguments(argc, argv), stderr);
 }

@@ -35,7 +35,8 @@ bool HoldsBytes(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 QString ConverterFile(const QString& scratch) {
-    return scratch + QStringLiteral("/nconvert");
+    return scratch + platform::kSeparator + QStringLiteral("nconvert") +
+           QLatin1String(platform::kExecutableSuffix);
 }
 
 QByteArray LoadConverterResource() {
@@ -87,13 +88,13 @@ QString ConverterOptions(bool dither, bool interlace, int colors) {
 }
 
 QString BitmapCommandLine(const QString& scratch, const QString& sourceCopy) {
-    return kQuote + scratch + QStringLiteral("/nconvert") + kQuote + QStringLiteral(" -out bmp ") +
-           kQuote + sourceCopy + kQuote;
+    return kQuote + ConverterFile(scratch) + kQuote + QStringLiteral(" -out bmp ") + kQuote +
+           sourceCopy + kQuote;
 }
 
 QString GifCommandLine(const QString& scratch, const QString& options, const QString& bitmap) {
-    return kQuote + scratch + QStringLiteral("/nconvert") + kQuote + QStringLiteral(" -out gif ") +
-           options + QStringLiteral(" ") + kQuote + bitmap + kQuote;
+    return kQuote + ConverterFile(scratch) + kQuote + QStringLiteral(" -out gif ") + options +
+           QStringLiteral(" ") + kQuote + bitmap + kQuote;
 }
 
 int RunAndWait(const QString& commandLine, int windowStyle) {

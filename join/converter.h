@@ -10,7 +10,7 @@ namespace join {
 // Qt resource holding the converter's executable (the program resource "CUSTOM" 101).
 inline constexpr char kConverterResource[] = ":/converter/nconvert";
 
-// The converter file in `scratch`: scratch + "/nconvert".
+// The converter file in `scratch`: scratch + separator + "nconvert" (+ ".exe" on Windows).
 QString ConverterFile(const QString& scratch);
 
 // The embedded converter's bytes. Throws platform::RuntimeError when the resource is missing.
@@ -25,11 +25,11 @@ void InstallConverter(const QByteArray& bytes, const QString& path);
 // colour count N of 256, 216, 128, 64, 32, 16 or 8 (any other count gives no colour piece).
 QString ConverterOptions(bool dither, bool interlace, int colors);
 
-// The bitmap conversion of a source copy: "<scratch>/nconvert" -out bmp "<sourceCopy>".
+// The bitmap conversion of a source copy: "<converter file>" -out bmp "<sourceCopy>".
 QString BitmapCommandLine(const QString& scratch, const QString& sourceCopy);
 
 // The GIF conversion of a composite or part bitmap:
-// "<scratch>/nconvert" -out gif <options> "<bitmap>".
+// "<converter file>" -out gif <options> "<bitmap>".
 QString GifCommandLine(const QString& scratch, const QString& options, const QString& bitmap);
 
 // Offset the runtime adds to an error number when a program cannot be started (0x80040000).

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/private_folder_unix.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_folder.h"
 

@@ -1,0 +1,110 @@
+// File input and output of the converter on Linux.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "converter/convert_error.h"
+#include "converter/file_io.h"
+#include "converter/file_system.h"
+
+namespace converter {
+
+const char kPathSeparators[] = "/";
+
+namespace {
+
+std::string SystemReason(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        throw ConvertError(error == ENOENT ? std::string("file not found")
+                                           : SystemReason("cannot open file", error));
+    }
+    FdCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw ConvertError(SystemReason("cannot read file", errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw ConvertError("is a folder, not a file");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw ConvertError("not a regular file");
+    }
+    if (info.st_size == 0) {
+        throw ConvertError("file is empty");
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        throw ConvertError("file too large (" + std::to_string(info.st_size >> 20) + " MiB)");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw ConvertError(SystemReason("cannot read file", errno));
+        }
+        if (n == 0) {
+            bytes.resize(done);  // the file shrank while being read
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+NewFile CreateUniqueFile(const std::string& prefix) {
+    std::string pattern = prefix + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        throw ConvertError(SystemReason("cannot create output file", errno));
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        throw ConvertError(SystemReason("cannot create output file", error));
+    }
+    return {file, pattern};
+}
+
+void GrantUsualPermissions(std::FILE* file) {
+    // mkstemp makes the file private.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(::fileno(file), 0666 & ~mask);
+}
+
+void DeletePath(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
+void ReplaceWith(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        throw ConvertError(SystemReason("cannot replace output file", errno));
+    }
+}
+
+}  // namespace converter

@@ -1,0 +1,158 @@
+// File input and output of the converter on Windows: paths arrive in UTF-8 and are opened through
+// the wide-character calls, so that every name the file system allows works.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "converter/convert_error.h"
+#include "converter/file_io.h"
+#include "converter/file_system.h"
+
+namespace converter {
+
+const char kPathSeparators[] = "\\/:";
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) {
+        return std::wstring();
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, 0);
+    if (length <= 0) {
+        throw ConvertError("the file name is not valid UTF-8");
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                        wide.data(), length);
+    return wide;
+}
+
+// What Windows says about `error`, in UTF-8 and without the trailing line break.
+std::string Message(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message;
+    if (length > 0) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                             nullptr, nullptr);
+        message.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message.data(), size,
+                            nullptr, nullptr);
+    }
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(error) : message;
+}
+
+std::string SystemReason(const char* what, DWORD error) {
+    return std::string(what) + ": " + Message(error);
+}
+
+struct HandleCloser {
+    HANDLE handle;
+    ~HandleCloser() { CloseHandle(handle); }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    const std::wstring wide = Wide(path);
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            throw ConvertError("is a folder, not a file");
+        }
+        throw ConvertError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                               ? std::string("file not found")
+                               : SystemReason("cannot open file", error));
+    }
+    HandleCloser closer{file};
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        throw ConvertError("not a regular file");
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        throw ConvertError(SystemReason("cannot read file", GetLastError()));
+    }
+    if (size.QuadPart == 0) {
+        throw ConvertError("file is empty");
+    }
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+        throw ConvertError("file too large (" + std::to_string(size.QuadPart >> 20) + " MiB)");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + done, want, &got, nullptr)) {
+            throw ConvertError(SystemReason("cannot read file", GetLastError()));
+        }
+        if (got == 0) {
+            bytes.resize(done);  // the file shrank while being read
+            break;
+        }
+        done += got;
+    }
+    return bytes;
+}
+
+NewFile CreateUniqueFile(const std::string& prefix) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_FILE_EXISTS;
+    std::string path;
+    for (unsigned attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08lx%02x",
+                      static_cast<unsigned long>(GetCurrentProcessId() ^ GetTickCount()), attempt);
+        path = prefix + suffix;
+        handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw ConvertError(SystemReason("cannot create output file", error));
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (file == nullptr) {
+        if (fd < 0) {
+            CloseHandle(handle);
+        } else {
+            _close(fd);
+        }
+        DeleteFileW(Wide(path).c_str());
+        throw ConvertError("cannot create output file: out of file descriptors");
+    }
+    return {file, path};
+}
+
+void GrantUsualPermissions(std::FILE*) {
+    // The new file already has the folder's inherited permissions.
+}
+
+void DeletePath(const std::string& path) {
+    DeleteFileW(Wide(path).c_str());
+}
+
+void ReplaceWith(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        throw ConvertError(SystemReason("cannot replace output file", GetLastError()));
+    }
+}
+
+}  // namespace converter

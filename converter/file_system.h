@@ -1,0 +1,30 @@
+#pragma once
+// What the converter's file input and output need from the operating system, one file per
+// platform (file_io_unix.cpp, file_io_windows.cpp). Paths are in UTF-8.
+
+#include <cstdio>
+#include <string>
+
+namespace converter {
+
+/// A new file that nobody else has opened, for writing.
+struct NewFile {
+    std::FILE* file = nullptr;
+    std::string path;
+};
+
+/// Creates a file with a fresh name that begins with `prefix` (a folder and the start of a name).
+/// Throws ConvertError ("cannot create output file: ...") when it cannot.
+NewFile CreateUniqueFile(const std::string& prefix);
+
+/// Gives a file made by CreateUniqueFile the permissions a new file normally gets.
+void GrantUsualPermissions(std::FILE* file);
+
+/// Deletes `path`; a failure is ignored.
+void DeletePath(const std::string& path);
+
+/// Puts `from` in the place of `to`, replacing a file there in one step. Throws ConvertError
+/// ("cannot replace output file: ...") when it cannot; `from` is left as it was.
+void ReplaceWith(const std::string& from, const std::string& to);
+
+}  // namespace converter
