@@ -21,10 +21,10 @@ RuntimeError ErrorFromWindows(DWORD error, int missingNumber) {
         case ERROR_SHARING_VIOLATION:
             return RuntimeError(kPermissionDenied, QStringLiteral("Permission denied"));
         case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
             return missingNumber == kFileNotFound
                        ? RuntimeError(kFileNotFound, QStringLiteral("File not found"))
                        : RuntimeError(kPathNotFound, QStringLiteral("Path not found"));
-        case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_PATHNAME:

@@ -163,3 +163,60 @@ if [ "${BRINDLEMARK_WINDOWS_LIBRARIES_ONLY:-}" = 1 ]; then
     log "Libraries ready"
     exit 0
 fi
+
+# The program, the batch command and the converter, with the project's own CMake.
+wineprefix=$build/wineprefix
+log "Building Brindlemark for Windows in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+    -DBRINDLEMARK_WINDOWS_PREFIXES="$giflib;$imagequant;$gtest" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;WINEPREFIX=$wineprefix;WINEDEBUG=-all;$windows_wine" \
+    >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log" >&2; exit 1; }
+mv "$build.configure.log" "$build/configure.log"
+nice -n 19 cmake --build "$build" -j 2 --target brindlemark brindlemark-join nconvert
+
+# The installed folder, packed twice: the installer and the portable zip.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+stage=$build/package/Brindlemark
+rm -rf "$build/package"
+cmake --install "$build" --prefix "$stage" >/dev/null
+for exe in brindlemark.exe brindlemark-join.exe nconvert.exe; do
+    # Linked statically: no DLL of the compiler's runtime or of a library may be needed.
+    if "$windows_triplet-objdump" -p "$stage/$exe" | grep 'DLL Name' |
+        grep -iE 'libstdc|libgcc|winpthread|libgomp|qt6|gif|imagequant|png|zlib|freetype'; then
+        echo "$exe needs the DLLs above, which are not shipped" >&2
+        exit 1
+    fi
+done
+
+log "Packing Brindlemark $version"
+files=$build/package/files.nsh
+{
+    echo '!macro InstallFiles'
+    (cd "$stage" && find . -type f | LC_ALL=C sort) | while read -r file; do
+        dir=$(dirname "${file#./}")
+        [ "$dir" = . ] && dir="" || dir="\\${dir//\//\\}"
+        echo "    SetOutPath \"\$INSTDIR$dir\""
+        echo "    File \"$stage/${file#./}\""
+    done
+    echo '    SetOutPath "$INSTDIR"'
+    echo '!macroend'
+    echo '!macro RemoveFiles'
+    (cd "$stage" && find . -type f | LC_ALL=C sort) | while read -r file; do
+        echo "    Delete \"\$INSTDIR\\$(tr '/' '\\' <<<"${file#./}")\""
+    done
+    (cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | while read -r dir; do
+        echo "    RMDir \"\$INSTDIR\\$(tr '/' '\\' <<<"${dir#./}")\""
+    done
+    echo '!macroend'
+} >"$files"
+setup=$build/Brindlemark-Setup-$version.exe
+portable=$build/Brindlemark-$version-portable.zip
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$files" -DOUTFILE="$setup.tmp" \
+    "$root/resources/windows/installer.nsi"
+mv "$setup.tmp" "$setup"
+rm -f "$portable.tmp"
+(cd "$build/package" && zip -qr -9 "$portable.tmp" Brindlemark)
+mv "$portable.tmp" "$portable"
+log "Done: $setup ($(du -k "$setup" | cut -f1) KiB), $portable ($(du -k "$portable" | cut -f1) KiB)"

@@ -9,6 +9,7 @@ windows_packages=(
 )
 # The 64-bit loader; the wine64 package puts no "wine" command on PATH.
 windows_wine=/usr/lib/wine/wine64
+windows_wineserver=/usr/lib/wine/wineserver
 
 windows_sudo() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -36,7 +37,7 @@ windows_wine_prefix() {
         echo "Creating the Wine prefix $WINEPREFIX"
         mkdir -p "$WINEPREFIX"
         "$windows_wine" wineboot -i >/dev/null 2>&1
-        "$windows_wine" wineserver -w 2>/dev/null || /usr/lib/wine/wineserver -w
+        "$windows_wineserver" -w
     fi
 }
 

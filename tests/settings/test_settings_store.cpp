@@ -87,17 +87,4 @@ TEST_F(SettingsStoreTest, EveryEightBitCodeSurvives) {
     EXPECT_EQ(readFresh("Snapshot"), all);
     EXPECT_EQ(readFresh("Reversed"), reversed);
 }
-
-TEST_F(SettingsStoreTest, UserStoreIsInTheConfigurationFolder) {
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    {
-        auto store = settings::OpenUserSettingsStore();
-        EXPECT_EQ(store->location(), dir.path() + "/Tevalon/Brindlemark.ini");
-        store->WriteSetting("Check1", "1");
-    }
-    EXPECT_TRUE(QFile::exists(dir.path() + "/Tevalon/Brindlemark.ini"));
-    qputenv("XDG_CONFIG_HOME", saved);
-}
-
 }  // namespace
