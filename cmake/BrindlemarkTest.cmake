@@ -17,6 +17,11 @@ function(brindlemark_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # A static Qt links only its default platform plugin into a program; tests run offscreen.
+    get_target_property(qt_core_type Qt6::Core TYPE)
+    if(qt_core_type STREQUAL "STATIC_LIBRARY")
+        qt_import_plugins(${T_NAME} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    endif()
     # A Windows build runs its tests under Wine, which shows the Linux root as drive Z:.
     set(drive "")
     if(CMAKE_CROSSCOMPILING AND WIN32)
