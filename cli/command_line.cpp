@@ -50,7 +50,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
         QString argument = arguments[i];
         if (optionsEnded || !argument.startsWith(QLatin1Char('-')) ||
             argument == QLatin1String("-")) {
-            o.files.append(argument);
+            o.files.append(platform::NativePath(argument));
             continue;
         }
         if (argument == QLatin1String("--")) {
@@ -107,7 +107,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
                 return parsed;
             }
         } else if (argument == QLatin1String("--output")) {
-            output = value;
+            output = platform::NativePath(value);
         } else {
             parsed.error = QStringLiteral("unknown option %1").arg(argument);
             return parsed;

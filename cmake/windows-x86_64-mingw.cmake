@@ -15,5 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Every program links the C++ runtime, libgcc and winpthreads in, so no MinGW DLL travels with it.
+# Every program links the C++ runtime, libgcc and winpthreads in, so no MinGW DLL travels with it
+# (the project also looks for static archives only; see CMakeLists.txt).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

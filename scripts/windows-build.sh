@@ -128,6 +128,8 @@ build_googletest() {
 
 # Qt for Windows, static and minimal; the host's Qt 6.4.2 provides moc, rcc and the other tools.
 # Debian's tarball lacks iaccessible2, wintab and sqlite, hence no accessibility, tablet or SQL.
+# Direct2D stays: Qt 6.4 builds its DirectWrite font engine, which the Windows plugin needs, only
+# together with it (its own Direct2D plugin is built too, but no program links it).
 build_qt() {
     local version=$1 work=$2 prefix=$3
     unpack_source qt6-base "$work/src"
@@ -137,8 +139,8 @@ build_qt() {
         -nomake examples -nomake tests -no-opengl -no-dbus -no-feature-vulkan -no-icu \
         -no-fontconfig -no-feature-sql -no-feature-network -no-feature-concurrent \
         -no-feature-xml -no-feature-printsupport -no-feature-accessibility \
-        -no-feature-tabletevent -no-feature-jpeg -no-feature-direct2d -qt-zlib -qt-pcre -qt-libpng -qt-freetype \
-        -qt-harfbuzz -- \
+        -no-feature-tabletevent -no-feature-jpeg \
+        -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz -- \
         -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
         -DQT_HOST_PATH=/usr -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
         -DCMAKE_FIND_ROOT_PATH=/usr/$windows_triplet -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,8 +7,15 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <ostream>
 
 #include "cli/batch_join.h"
+#include "platform/platform.h"
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -48,7 +54,7 @@ TEST(BatchCommandLine, RefusesBadArguments) {
         {{"--colors", "many", "a.gif"},
          "colours must be one of 256, 216, 128, 64, 32, 16, 8: many"},
         {{"--output", folder + "/missing", "a.gif"},
-         "output folder does not exist: " + folder + "/missing"},
+         "output folder does not exist: " + platform::NativePath(folder + "/missing")},
         {{"--output", "", "a.gif"}, "output folder does not exist: "},
         {{"--dither=yes", "a.gif"}, "option --dither takes no value"},
     };
@@ -60,15 +66,18 @@ TEST(BatchCommandLine, RefusesBadArguments) {
 
 TEST(BatchCommandLine, ReadsEveryOption) {
     QTemporaryDir dir;
-    cli::ParsedCommandLine parsed = cli::ParseCommandLine({"a.gif", "b.gif"}, dir.path());
+    cli::ParsedCommandLine parsed =
+        cli::ParseCommandLine({"a.gif", "pics/b.gif"}, platform::NativePath(dir.path()));
     ASSERT_EQ(parsed.error, "");
     EXPECT_FALSE(parsed.options.vertical);
     EXPECT_FALSE(parsed.options.reduced);
     EXPECT_EQ(parsed.options.colors, 256);
     EXPECT_FALSE(parsed.options.dither);
     EXPECT_FALSE(parsed.options.interlace);
-    EXPECT_EQ(parsed.options.outputFolder, dir.path() + "/");
-    EXPECT_EQ(parsed.options.files, (QStringList{"a.gif", "b.gif"}));
+    const QString folder = platform::NativePath(dir.path() + "/");
+    EXPECT_EQ(parsed.options.outputFolder, folder);
+    // Paths written with "/" come in the platform's form ("pics\b.gif" on Windows).
+    EXPECT_EQ(parsed.options.files, (QStringList{"a.gif", platform::NativePath("pics/b.gif")}));
 
     parsed = cli::ParseCommandLine({"--vertical", "--reduce", "25", "--colors=8", "--dither",
                                     "--interlace", "--output", dir.path() + "/", "--", "--x.gif"},
@@ -80,7 +89,7 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     EXPECT_EQ(parsed.options.colors, 8);
     EXPECT_TRUE(parsed.options.dither);
     EXPECT_TRUE(parsed.options.interlace);
-    EXPECT_EQ(parsed.options.outputFolder, dir.path() + "/");
+    EXPECT_EQ(parsed.options.outputFolder, folder);
     EXPECT_EQ(parsed.options.files, QStringList{"--x.gif"});
 }
 

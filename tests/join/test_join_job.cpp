@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +8,14 @@
 #include <QPalette>
 #include <QSet>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <system_error>
 
+#include "join/converter.h"
 #include "join/join_job.h"
 #include "platform/error_report.h"
+#include "platform/platform.h"
+#include "platform/scratch_folder.h"
 #include "test_support.h"
 
 using jointest::Near;
@@ -19,6 +23,8 @@ using jointest::Near;
 namespace {
 
 const QString kLocation = QStringLiteral("in Corvex2021/08/31.modJoinImages.JoinImages ");
+// Paths are put together as the program does, with the platform's separator.
+const QString kSep = QString(platform::kSeparator);
 
 class JoinJob : public testing::Test {
   protected:
@@ -29,18 +35,18 @@ class JoinJob : public testing::Test {
         ASSERT_TRUE(QDir().mkpath(In()));
         savedTemp_ = qgetenv("TEMP");
         qputenv("TEMP", Temp().toLocal8Bit());
-        host_.folder = Out() + "/";
+        host_.folder = Out() + kSep;
     }
     void TearDown() override { qputenv("TEMP", savedTemp_); }
 
-    QString Temp() const { return dir_.path() + "/temp"; }
-    QString Scratch() const { return Temp() + "/brindlemark-" + QString::number(::geteuid()); }
-    QString Out() const { return dir_.path() + "/out"; }
-    QString In() const { return dir_.path() + "/in"; }
+    QString Temp() const { return platform::NativePath(dir_.path() + kSep + "temp"); }
+    QString Scratch() const { return platform::ScratchFolder(); }  // inside Temp()
+    QString Out() const { return platform::NativePath(dir_.path() + kSep + "out"); }
+    QString In() const { return platform::NativePath(dir_.path() + kSep + "in"); }
 
     // A solid GIF in the input folder; returns its path.
     QString Solid(const QString& name, int width, int height, const QColor& color) {
-        const QString path = In() + "/" + name;
+        const QString path = platform::NativePath(In() + "/" + name);
         QDir().mkpath(QFileInfo(path).path());
         EXPECT_TRUE(jointest::MakeSolidGif(width, height, color, path)) << name.toStdString();
         return path;
@@ -72,8 +78,8 @@ TEST_F(JoinJob, LaysOutTheExampleHorizontally) {
     const join::JoinResult result = Join(false);
 
     EXPECT_EQ(sink_.messages, QStringList());
-    EXPECT_EQ(result.written, QStringList{Out() + "/joined.gif"});
-    const QImage out = Read(Out() + "/joined.gif");
+    EXPECT_EQ(result.written, QStringList{Out() + kSep + "joined.gif"});
+    const QImage out = Read(Out() + kSep + "joined.gif");
     ASSERT_EQ(out.size(), QSize(300, 70));
     const struct {
         int x, y;
@@ -87,10 +93,10 @@ TEST_F(JoinJob, LaysOutTheExampleHorizontally) {
         EXPECT_TRUE(Near(out.pixel(p.x, p.y), p.color)) << p.x << "," << p.y;
     }
     // Nothing of the job is left but the result and the scratch copies.
-    EXPECT_FALSE(QFileInfo::exists(Out() + "/joined.bmp"));
-    EXPECT_FALSE(QFileInfo::exists(Scratch() + "/nconvert"));
-    EXPECT_FALSE(QFileInfo::exists(Scratch() + "/a.bmp"));
-    EXPECT_TRUE(QFileInfo::exists(Scratch() + "/a.gif"));
+    EXPECT_FALSE(QFileInfo::exists(Out() + kSep + "joined.bmp"));
+    EXPECT_FALSE(QFileInfo::exists(join::ConverterFile(Scratch())));
+    EXPECT_FALSE(QFileInfo::exists(Scratch() + kSep + "a.bmp"));
+    EXPECT_TRUE(QFileInfo::exists(Scratch() + kSep + "a.gif"));
     EXPECT_EQ(host_.progressTexts,
               (QStringList{"Processing: a.gif", "Processing: b.gif", "Processing: c.gif"}));
     ASSERT_EQ(host_.progressValues.size(), 3);
@@ -104,7 +110,7 @@ TEST_F(JoinJob, LaysOutTheExampleVertically) {
     Join(true);
 
     EXPECT_EQ(sink_.messages, QStringList());
-    const QImage out = Read(Out() + "/joined.gif");
+    const QImage out = Read(Out() + kSep + "joined.gif");
     ASSERT_EQ(out.size(), QSize(120, 160));
     const struct {
         int x, y;
@@ -163,8 +169,8 @@ TEST_F(JoinJob, SizeLimitWritesPartsWithEveryPictureOnce) {
         }
         QStringList expected;
         for (int n = 0; n < parts.size(); ++n) {
-            const QString gif =
-                single ? Out() + "/joined.gif" : Out() + QString("/joined-%1.gif").arg(n + 1);
+            const QString gif = single ? Out() + kSep + "joined.gif"
+                                       : Out() + kSep + QString("joined-%1.gif").arg(n + 1);
             expected.append(gif);
             const QImage out = Read(gif);
             int along = 0;
@@ -185,7 +191,8 @@ TEST_F(JoinJob, SizeLimitWritesPartsWithEveryPictureOnce) {
 
 TEST_F(JoinJob, SameNamesInTwoFoldersTwiceAndSeveralDots) {
     host_.entries = {Solid("one/pic.gif", 10, 10, Qt::red), Solid("two/pic.gif", 10, 10, Qt::green),
-                     In() + "/one/pic.gif", Solid("x.y.z.gif", 10, 10, Qt::blue)};
+                     platform::NativePath(In() + "/one/pic.gif"),
+                     Solid("x.y.z.gif", 10, 10, Qt::blue)};
     const join::JoinResult result = Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
     ASSERT_EQ(result.written.size(), 1);
@@ -195,7 +202,7 @@ TEST_F(JoinJob, SameNamesInTwoFoldersTwiceAndSeveralDots) {
     EXPECT_TRUE(Near(out.pixel(15, 5), Qt::green));
     EXPECT_TRUE(Near(out.pixel(25, 5), Qt::red));
     EXPECT_TRUE(Near(out.pixel(35, 5), Qt::blue));
-    EXPECT_TRUE(QFileInfo::exists(Scratch() + "/x.y.z.gif"));
+    EXPECT_TRUE(QFileInfo::exists(Scratch() + kSep + "x.y.z.gif"));
 }
 
 TEST_F(JoinJob, ReducesWithTheOptionsReadForEveryEntry) {
@@ -213,15 +220,15 @@ TEST_F(JoinJob, ReducesWithTheOptionsReadForEveryEntry) {
     };
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
-    const QImage out = Read(Out() + "/joined.gif");
+    const QImage out = Read(Out() + kSep + "joined.gif");
     ASSERT_EQ(out.size(), QSize(50 + 20 + 100, 50));
     EXPECT_TRUE(Near(out.pixel(49, 24), Qt::red));
     EXPECT_TRUE(Near(out.pixel(50, 0), Qt::green));
     EXPECT_TRUE(Near(out.pixel(69, 9), Qt::green));
     EXPECT_TRUE(Near(out.pixel(50, 10), background_));
     EXPECT_TRUE(Near(out.pixel(70, 49), Qt::blue));
-    EXPECT_TRUE(QFileInfo::exists(Scratch() + "/001.bmp"));
-    EXPECT_TRUE(QFileInfo::exists(Scratch() + "/002.bmp"));
+    EXPECT_TRUE(QFileInfo::exists(Scratch() + kSep + "001.bmp"));
+    EXPECT_TRUE(QFileInfo::exists(Scratch() + kSep + "002.bmp"));
 }
 
 TEST_F(JoinJob, AReducedSideThatRoundsToZeroKeepsOnePixel) {
@@ -230,7 +237,7 @@ TEST_F(JoinJob, AReducedSideThatRoundsToZeroKeepsOnePixel) {
     host_.percent = 1;
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
-    EXPECT_EQ(Read(Out() + "/joined.gif").size(), QSize(1, 3));
+    EXPECT_EQ(Read(Out() + kSep + "joined.gif").size(), QSize(1, 3));
 }
 
 TEST_F(JoinJob, ColourOptionsReachTheConverter) {
@@ -240,12 +247,12 @@ TEST_F(JoinJob, ColourOptionsReachTheConverter) {
             ramp.setPixel(x, y, qRgb(x, 255 - x, (x * 7) % 256));
         }
     }
-    ASSERT_TRUE(jointest::MakeGif(ramp, In() + "/ramp.gif"));
-    host_.entries = {In() + "/ramp.gif"};
+    ASSERT_TRUE(jointest::MakeGif(ramp, In() + kSep + "ramp.gif"));
+    host_.entries = {In() + kSep + "ramp.gif"};
     for (int colors : {8, 256}) {
         host_.colors = colors;
         Join(false);
-        const QImage out = Read(Out() + "/joined.gif");
+        const QImage out = Read(Out() + kSep + "joined.gif");
         ASSERT_EQ(out.size(), QSize(256, 4));
         QSet<QRgb> distinct;
         for (int x = 0; x < 256; ++x) {
@@ -260,12 +267,12 @@ TEST_F(JoinJob, ColourOptionsReachTheConverter) {
 }
 
 TEST_F(JoinJob, FailingEntriesAreReportedLeftOutAndTheJobGoesOn) {
-    QFile text(In() + "/notes.gif");
+    QFile text(In() + kSep + "notes.gif");
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("this is not a picture");
     text.close();
-    const QStringList entries = {Solid("a.gif", 10, 10, Qt::red), In() + "/missing.gif",
-                                 In() + "/notes.gif", Solid("b.gif", 10, 10, Qt::green)};
+    const QStringList entries = {Solid("a.gif", 10, 10, Qt::red), In() + kSep + "missing.gif",
+                                 In() + kSep + "notes.gif", Solid("b.gif", 10, 10, Qt::green)};
     // Full size fails at the load of the converted bitmap, reduced size at its measuring load.
     for (const auto& [reduced, loadStep] : {std::pair{false, 198}, std::pair{true, 182}}) {
         SCOPED_TRACE(reduced ? "reduced" : "full size");
@@ -275,14 +282,15 @@ TEST_F(JoinJob, FailingEntriesAreReportedLeftOutAndTheJobGoesOn) {
         host_.percent = 100;
         const join::JoinResult result = Join(false);
 
-        EXPECT_EQ(sink_.messages,
-                  (QStringList{Report("File not found: " + In() + "/missing.gif", 156),
-                               Report("File not found: " + Scratch() + "/missing.bmp", loadStep),
-                               Report("File not found: " + Scratch() + "/notes.bmp", loadStep)}));
+        EXPECT_EQ(
+            sink_.messages,
+            (QStringList{Report("File not found: " + In() + kSep + "missing.gif", 156),
+                         Report("File not found: " + Scratch() + kSep + "missing.bmp", loadStep),
+                         Report("File not found: " + Scratch() + kSep + "notes.bmp", loadStep)}));
         EXPECT_EQ(result.failures, 3);
-        ASSERT_EQ(result.written, QStringList{Out() + "/joined.gif"});
+        ASSERT_EQ(result.written, QStringList{Out() + kSep + "joined.gif"});
         // The entries that failed leave no trace: the two good pictures sit side by side.
-        const QImage out = Read(Out() + "/joined.gif");
+        const QImage out = Read(Out() + kSep + "joined.gif");
         ASSERT_EQ(out.size(), QSize(20, 10));
         EXPECT_TRUE(Near(out.pixel(0, 0), Qt::red));
         EXPECT_TRUE(Near(out.pixel(9, 9), Qt::red));
@@ -292,21 +300,27 @@ TEST_F(JoinJob, FailingEntriesAreReportedLeftOutAndTheJobGoesOn) {
 }
 
 TEST_F(JoinJob, NothingLoadedWritesNoResultAndRemovesTheOldOne) {
-    QFile old(Out() + "/joined.gif");
+    QFile old(Out() + kSep + "joined.gif");
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("previous result");
     old.close();
-    host_.entries = {In() + "/missing.gif"};
+    host_.entries = {In() + kSep + "missing.gif"};
     const join::JoinResult result = Join(true);
     EXPECT_TRUE(result.written.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Out() + "/joined.gif"));
+    EXPECT_FALSE(QFileInfo::exists(Out() + kSep + "joined.gif"));
     EXPECT_EQ(sink_.messages.size(), 3);
     EXPECT_TRUE(sink_.messages.last().contains("at line 252\r\r"));
 }
 
 TEST_F(JoinJob, AnUnsafeScratchFolderIsNeverUsed) {
-    QDir().mkpath(dir_.path() + "/elsewhere");
-    ASSERT_TRUE(QFile::link(dir_.path() + "/elsewhere", Scratch()));
+    const QString elsewhere = platform::NativePath(dir_.path() + "/elsewhere");
+    QDir().mkpath(elsewhere);
+    std::error_code error;
+    std::filesystem::create_directory_symlink(elsewhere.toStdU16String(),
+                                              Scratch().toStdU16String(), error);
+    if (error) {
+        GTEST_SKIP() << "links cannot be made here: " << error.message();
+    }
     host_.entries = {Solid("a.gif", 10, 10, Qt::red)};
     const join::JoinResult result = Join(false);
     const QString refused = "Permission denied: " + Scratch() + " (it is a link)";
@@ -315,7 +329,7 @@ TEST_F(JoinJob, AnUnsafeScratchFolderIsNeverUsed) {
     EXPECT_EQ(sink_.messages[1], Report(refused, 156));
     EXPECT_EQ(sink_.messages[2], Report(refused, 170));
     EXPECT_TRUE(result.written.isEmpty());
-    EXPECT_TRUE(QDir(dir_.path() + "/elsewhere").isEmpty());
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 }  // namespace

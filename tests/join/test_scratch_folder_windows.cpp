@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h:
+#include <winioctl.h>
 
 #include <gtest/gtest.h>
 
