@@ -12,6 +12,7 @@
 
 #include "filelist/window_pointer.h"
 #include "platform/error_report.h"
+#include "platform/file_attributes.h"
 #include "platform/platform.h"
 #include "settings/memory_store.h"
 
@@ -64,6 +65,13 @@ class Tree {
     QTemporaryDir temp_;
     QString root_;
 };
+
+// Whether the file system reports `path` as exactly archived and hidden (value 34), which the
+// folder add leaves out. Wine does for names beginning with "." (hidden, and every file archived);
+// Linux and Windows do not.
+inline bool ArchivedAndHidden(const QString& path) {
+    return platform::GetAttr(path) == platform::kAttributeArchive + platform::kAttributeHidden;
+}
 
 // The in-memory store, told to fail when one key is written.
 class MemorySettings : public settings::MemoryStore {

@@ -15,6 +15,14 @@ using folder_tests::MemorySettings;
 using folder_tests::RecordingPointer;
 using folder_tests::Tree;
 
+// `names` with ".hidden.gif" unless the file system makes it exactly archived and hidden.
+QStringList WithHidden(const Tree& tree, QStringList names) {
+    if (!folder_tests::ArchivedAndHidden(tree.path(".hidden.gif"))) {
+        names.append(".hidden.gif");
+    }
+    return names;
+}
+
 // The window around one run of the command, answering the input box and the picker from queues.
 struct FolderAddRun {
     MemoryList list;
@@ -67,7 +75,7 @@ TEST(FolderAdd, GifAnswerAddsMatchingFilesBreadthFirstAndSkipsTildeNames) {
     run.run();
 
     // Hidden files are added: only the exact value 34 (archive and hidden) is left out.
-    QStringList expected = InReaddirOrder(tree, ".", {"a.gif", "b.GIF", ".hidden.gif"});
+    QStringList expected = InReaddirOrder(tree, ".", WithHidden(tree, {"a.gif", "b.GIF"}));
     expected.append(tree.path("sub/c.gif"));
     EXPECT_EQ(run.list.entries(), expected);
     EXPECT_EQ(run.settings.ReadSetting("Extension", ""), "GIF");
@@ -86,7 +94,7 @@ TEST(FolderAdd, StarAnswerAddsEveryFileOfTheTree) {
     run.run();
 
     QStringList expected =
-        InReaddirOrder(tree, ".", {"a.gif", "b.GIF", "notes.txt", ".hidden.gif"});
+        InReaddirOrder(tree, ".", WithHidden(tree, {"a.gif", "b.GIF", "notes.txt"}));
     expected += InReaddirOrder(tree, "sub", {"c.gif", "d.txt"});
     EXPECT_EQ(run.list.entries(), expected);
     EXPECT_EQ(run.settings.ReadSetting("Extension", ""), "*");
@@ -150,7 +158,7 @@ TEST(FolderAdd, BusyPointerShowsWhileListingAndListCommandsDoNothing) {
     run.run();
     EXPECT_GT(eventsWhileBusy, 0);
     EXPECT_EQ(run.list.Text(1), "first");
-    EXPECT_EQ(run.list.Count(), 5);
+    EXPECT_EQ(run.list.Count(), 1 + WithHidden(tree, {"a.gif", "b.GIF", "sub/c.gif"}).size());
     EXPECT_EQ(run.pointer.pointer, filelist::kWindowPointerDefault);
 }
 
@@ -195,7 +203,7 @@ TEST(FolderAdd, DoubledSeparatorsAreCollapsed) {
     tree.file("a.gif");
     FolderAddRun run;
     run.dialogs.inputAnswers.enqueue("gif");
-    run.dialogs.folderAnswers.enqueue(tree.root() + "/");  // a picker answer ending in "/"
+    run.dialogs.folderAnswers.enqueue(tree.path(""));  // a picker answer ending in a separator
     run.run();
     EXPECT_EQ(run.list.entries(), QStringList({tree.path("a.gif")}));
 }

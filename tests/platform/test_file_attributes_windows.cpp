@@ -40,6 +40,11 @@ class FileAttributesTest : public testing::Test {
             SetFileAttributesW(path(name).toStdWString().c_str(), FILE_ATTRIBUTE_NORMAL);
         }
     }
+    // The archive bit of `name` as the file system keeps it. Wine keeps none and shows every file
+    // as archived; Windows clears it when told to.
+    int archived(const QString& name) const {
+        return int(GetFileAttributesW(path(name).toStdWString().c_str()) & FILE_ATTRIBUTE_ARCHIVE);
+    }
     QTemporaryDir temp;
 };
 
@@ -52,11 +57,12 @@ TEST_F(FileAttributesTest, TheFileSystemsOwnValues) {
     folder("plain");
     folder("guarded", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
-    EXPECT_EQ(GetAttr(path("normal.gif")), 0);
+    EXPECT_EQ(GetAttr(path("normal.gif")), 0 | archived("normal.gif"));
     EXPECT_EQ(GetAttr(path("archived.gif")), kAttributeArchive);
     EXPECT_EQ(GetAttr(path("hidden.gif")), 34);
-    EXPECT_EQ(GetAttr(path("locked.gif")), kAttributeReadOnly);
-    EXPECT_EQ(GetAttr(path("system.gif")), kAttributeSystem | kAttributeHidden);
+    EXPECT_EQ(GetAttr(path("locked.gif")), kAttributeReadOnly | archived("locked.gif"));
+    EXPECT_EQ(GetAttr(path("system.gif")),
+              kAttributeSystem | kAttributeHidden | archived("system.gif"));
     EXPECT_EQ(GetAttr(path("plain")), kAttributeDirectory);
     EXPECT_EQ(GetAttr(path("plain") + "\\"), kAttributeDirectory);
     EXPECT_EQ(GetAttr(path("guarded")), 22);
@@ -92,7 +98,7 @@ TEST_F(FileAttributesTest, SearchFindsFilesOfEveryKindWithTheirAttributes) {
     const QMap<QString, int> expected = {
         {QStringLiteral("Ärger.GIF"), kAttributeArchive},
         {QStringLiteral("写真.gif"), 34},
-        {QStringLiteral("system.gif"), kAttributeSystem},
+        {QStringLiteral("system.gif"), kAttributeSystem | archived("system.gif")},
     };
     EXPECT_EQ(found, expected);
 }

@@ -48,7 +48,8 @@ TEST_F(SettingsStoreTest, KeysLiveInTheBrindlemarkSection) {
     }
     QFile file(iniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    // Line ends are the platform's own (CR LF on Windows).
+    const QString text = QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r'));
     EXPECT_TRUE(text.contains("[Brindlemark]\nOption1=True")) << text.toStdString();
 }
 
