@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "platform/platform.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/app/gui_test_environment.h"
 
@@ -70,13 +71,14 @@ class JoinThroughWindowTest : public testing::Test {
         qputenv("TEMP", scratch.path().toLocal8Bit());
         ASSERT_TRUE(QDir(work.path()).mkpath("in"));
         ASSERT_TRUE(QDir(work.path()).mkpath("out"));
-        a = work.filePath("in/a.gif");
-        b = work.filePath("in/b.gif");
-        c = work.filePath("in/c.gif");
+        // Paths as the dialog gives them, in the platform's form.
+        a = platform::NativePath(work.filePath("in/a.gif"));
+        b = platform::NativePath(work.filePath("in/b.gif"));
+        c = platform::NativePath(work.filePath("in/c.gif"));
         writeSolidGif(a, 10, 8, kRed);
         writeSolidGif(b, 12, 6, kGreen);
         writeSolidGif(c, 6, 10, kBlue);
-        outFolder = work.filePath("out") + "/";
+        outFolder = platform::NativePath(work.filePath("out") + "/");
         form.Text1()->setText(outFolder);
     }
     void TearDown() override { qputenv("TEMP", oldTemp); }

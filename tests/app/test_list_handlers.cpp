@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "app/main_window.h"
+#include "platform/platform.h"
 #include "platform/scripted_dialogs.h"
 #include "settings/memory_store.h"
 #include "tests/app/gui_test_environment.h"
@@ -94,8 +95,8 @@ TEST_F(ListHandlersTest, DroppedFilesAndFoldersAreAppendedInOrder) {
     data.setUrls({QUrl::fromLocalFile(temp.path() + "/folder"),
                   QUrl::fromLocalFile(temp.path() + "/loose.txt")});
     EXPECT_TRUE(dragAndDrop(data));
-    EXPECT_EQ(entries(),
-              QStringList({temp.path() + "/folder/sub/b.gif", temp.path() + "/loose.txt"}));
+    EXPECT_EQ(entries(), QStringList({platform::NativePath(temp.path() + "/folder/sub/b.gif"),
+                                      platform::NativePath(temp.path() + "/loose.txt")}));
 }
 
 TEST_F(ListHandlersTest, DragWithoutFilesIsRefused) {
@@ -177,12 +178,13 @@ TEST_F(ListHandlersTest, FolderButtonAddsTheTreeUnderTheHourglass) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     dialogs.inputAnswers.enqueue("gif");
-    dialogs.folderAnswers.enqueue(temp.path() + "/pics");
+    const QString pics = platform::NativePath(temp.path() + "/pics");
+    dialogs.folderAnswers.enqueue(pics);
     form.PushButton(4)->click();
-    EXPECT_EQ(entries(),
-              QStringList({temp.path() + "/pics/a.gif", temp.path() + "/pics/sub/b.GIF"}));
+    EXPECT_EQ(entries(), QStringList({platform::NativePath(pics + "/a.gif"),
+                                      platform::NativePath(pics + "/sub/b.GIF")}));
     EXPECT_EQ(settings.ReadSetting("Extension", ""), "gif");
-    EXPECT_EQ(settings.ReadSetting("LastFolder", ""), temp.path() + "/pics");
+    EXPECT_EQ(settings.ReadSetting("LastFolder", ""), pics);
     EXPECT_EQ(form.MousePointer(), 0);
 }
 

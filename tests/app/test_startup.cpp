@@ -7,13 +7,17 @@
 #include "app/sample_files.h"
 #include "app/startup.h"
 #include "options/options_panel.h"
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted_dialogs.h"
+#include "tests/app/system_desktop.h"
 #include "tests/options/fake_controls.h"
 #include "tests/settings/recording_store.h"
 
 using testing_support::Write;
 using Kind = app::SkinTarget::ControlKind;
+using gui_test::kWindows;
+using gui_test::SystemDesktop;
 
 namespace {
 
@@ -46,7 +50,8 @@ class FakeWindow : public testing_support::FakeControls<app::StartupWindow> {
 // An environment for one start: program folder, home folder and store in temporary folders.
 class StartupTest : public ::testing::Test {
   protected:
-    StartupTest() : program(root.filePath("program")), home(root.filePath("home")) {
+    StartupTest()
+        : program(platform::NativePath(root.filePath("program"))), home(root.filePath("home")) {
         QDir().mkpath(program);
         QDir().mkpath(home);
         savedHome = qgetenv("HOME");
@@ -105,16 +110,17 @@ TEST_F(StartupTest, FirstStartOnAnEmptyStore) {
     EXPECT_EQ(window.Chosen(1), 1);
     EXPECT_EQ(window.Chosen(6), 6);
     EXPECT_EQ(window.SliderValue(), 40);
-    EXPECT_EQ(window.Text1(), home + "/Desktop/");
+    EXPECT_EQ(window.Text1(), SystemDesktop(home));
     EXPECT_EQ(window.CheckValue(1), 0);
     EXPECT_EQ(window.CheckValue(2), 0);
     EXPECT_EQ(window.Chosen(21), 21);
     // Only the controls that changed from their design state write back: the output folder.
     EXPECT_EQ(keysWritten(), QStringList({"Snapshot", "Text1"}));
-    EXPECT_EQ(store.Stored("Text1"), home + "/Desktop/");
+    EXPECT_EQ(store.Stored("Text1"), SystemDesktop(home));
     QStringList samples = app::UnscrambledRecord(store.Stored("Snapshot")).split('|');
     samples.sort();
-    EXPECT_EQ(samples, QStringList({program + "/Samples/a.gif", program + "/Samples/b.gif"}));
+    EXPECT_EQ(samples, QStringList({platform::NativePath(program + "/Samples/a.gif"),
+                                    platform::NativePath(program + "/Samples/b.gif")}));
 }
 
 TEST_F(StartupTest, EmptySamplesFolderIsListedTwiceAndARecordIsKept) {
@@ -211,7 +217,7 @@ TEST_F(StartupTest, ValueThatDoesNotConvertFailsItsStepOnly) {
         EXPECT_EQ(window.CheckValue(1) + window.CheckValue(2), 0);
         EXPECT_EQ(fresh.Stored(c.key), c.value);
         // Later steps still ran.
-        EXPECT_EQ(window.Text1(), home + "/Desktop/");
+        EXPECT_EQ(window.Text1(), SystemDesktop(home));
     }
 }
 
@@ -232,7 +238,7 @@ TEST_F(StartupTest, HandPointerIsLoadedOnlyWhenPresent) {
     touch(program + "/HAND-M.CUR");
     window.calls.clear();
     start();
-    EXPECT_TRUE(window.calls.contains("pointer " + program + "/HAND-M.CUR"));
+    EXPECT_TRUE(window.calls.contains("pointer " + platform::NativePath(program + "/HAND-M.CUR")));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -304,6 +310,11 @@ TEST(ApplicationTitle, CutsAtBlanks) {
 }
 
 TEST(DesktopFolder, FromTheUsersFolders) {
+    if (kWindows) {
+        EXPECT_EQ(app::DesktopFolder(), SystemDesktop(QString()));
+        EXPECT_EQ(app::SpecialFolderPath(5), "");
+        GTEST_SKIP() << "the XDG user folders below are Linux's own";
+    }
     QTemporaryDir home;
     const QByteArray savedHome = qgetenv("HOME");
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
@@ -325,8 +336,9 @@ TEST(DesktopFolder, FromTheUsersFolders) {
 }
 
 TEST(DesktopFolder, OneSeparatorAppendedOrError5) {
-    EXPECT_EQ(app::DesktopFolderFrom("/home/u/Desktop"), "/home/u/Desktop/");
-    EXPECT_EQ(app::DesktopFolderFrom("/"), "//");
+    const auto n = [](const char* path) { return platform::NativePath(path); };
+    EXPECT_EQ(app::DesktopFolderFrom(n("/home/u/Desktop")), n("/home/u/Desktop/"));
+    EXPECT_EQ(app::DesktopFolderFrom(n("/")), n("//"));
     try {
         app::DesktopFolderFrom("");
         FAIL() << "no error";

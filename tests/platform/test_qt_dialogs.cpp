@@ -1,3 +1,4 @@
+#include "platform/platform.h"
 #include "platform/qt_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,9 @@ TEST_F(QtDialogsTest, OpenFilesShowsTitleAndFilterAndReturnsTheChosenFilesInOrde
     EXPECT_EQ(title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
     EXPECT_EQ(filters, QStringList{"GIF Files (*.gif)"});
     EXPECT_EQ(mode, QFileDialog::ExistingFiles);
-    EXPECT_EQ(result.paths, QStringList({dir.filePath("b.gif"), dir.filePath("a.gif")}));
+    // In the platform's form, as every path of the file list.
+    EXPECT_EQ(result.paths, QStringList({platform::NativePath(dir.filePath("b.gif")),
+                                         platform::NativePath(dir.filePath("a.gif"))}));
 
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_TRUE(dialogs.openFiles({"t", "GIF Files (*.gif)"}).paths.isEmpty());
@@ -186,7 +189,7 @@ TEST_F(QtDialogsTest, FolderPickerStartsAtTheGivenFolderAndGivesNoTrailingSepara
     const QString chosen =
         dialogs.browseForFolder(QStringLiteral("Please select folder:"), dir.path());
     EXPECT_EQ(startedAt, QDir(dir.path()).absolutePath());
-    EXPECT_EQ(chosen, dir.filePath("Pictures"));
+    EXPECT_EQ(chosen, platform::NativePath(dir.filePath("Pictures")));
 
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(dialogs.browseForFolder(QStringLiteral("Please select folder:"), dir.path()),
