@@ -18,3 +18,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Every program links the C++ runtime, libgcc and winpthreads in, so no MinGW DLL travels with it
 # (the project also looks for static archives only; see CMakeLists.txt).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Release programs carry no symbols (the converter is embedded in the program as it is linked).
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
