@@ -41,8 +41,22 @@ ListHandlers::ListHandlers(Form1& form, std::function<settings::SettingsStore&()
 ListHandlers::~ListHandlers() = default;
 
 void ListHandlers::PushButton4_Click() {
-    filelist::AddAllFilesInFolder(form_.List(), settings_(), form_.Dialogs(), form_.Errors(),
-                                  form_);
+    if (form_.ListLocked()) {
+        return;
+    }
+    form_.SetAddingFolder(true);
+    const filelist::FolderAddResult result = filelist::AddAllFilesInFolder(
+        form_.List(), settings_(), form_.Dialogs(), form_.Errors(), form_);
+    form_.SetAddingFolder(false);
+    if (!result.listed) {
+        return;
+    }
+    // A count is enough on the bar; finding nothing is worth a message the user cannot miss.
+    if (result.added > 0) {
+        form_.ShowProgressNote(filelist::FolderAddNote(result));
+    } else {
+        form_.Dialogs().messageBox(filelist::FolderAddNote(result), platform::kOkOnly);
+    }
 }
 
 void ListHandlers::SetCursorScreenY(std::function<int()> cursorScreenY) {
@@ -78,6 +92,23 @@ int ListHandlers::hitTest(const QPoint& position) const {
 bool ListHandlers::eventFilter(QObject* watched, QEvent* event) {
     if (viewport_.isNull() || watched != viewport_) {
         return QObject::eventFilter(watched, event);
+    }
+    if (form_.ListLocked()) {
+        // Nothing is dropped onto the list and no entry is dragged while it is locked.
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                event->ignore();
+                return true;
+            case QEvent::MouseMove:
+                return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+            case QEvent::MouseButtonRelease:
+                drag_->MouseUp();
+                return false;
+            default:
+                return false;
+        }
     }
     switch (event->type()) {
         case QEvent::DragEnter:

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -13,10 +14,10 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTreeWidget>
-#include <cstdlib>
 
 #include "app/list_handlers.h"
 #include "app/list_view_control.h"
+#include "app/option_state.h"
 #include "app/startup_adapter.h"
 #include "filelist/file_list.h"
 #include "join/join_job.h"
@@ -26,35 +27,21 @@
 
 namespace app {
 
-// What Start Joining and the join job read and drive: the window's live controls.
+// What Start Joining and the join job read and drive: the window's controls.
 class Form1::JoinHostAdapter : public options::JoinWindow {
   public:
     explicit JoinHostAdapter(Form1& form) : form_(form) {}
 
     int EntryCount() override { return form_.List().Count(); }
     QString EntryText(int position) override { return form_.List().Text(position); }
-    bool Reduced() override { return form_.Option(7)->isChecked(); }
-    int Percentage() override { return form_.Slider2()->value(); }
-    bool Dither() override { return form_.Check(1)->isChecked(); }
-    bool Interlace() override { return form_.Check(2)->isChecked(); }
-    int Colors() override {
-        static const int kCounts[] = {256, 216, 128, 64, 32, 16, 8};
-        for (int k = 0; k < 7; ++k) {
-            if (form_.Option(21 + k)->isChecked()) {
-                return kCounts[k];
-            }
-        }
-        return 0;
-    }
-    QString OutputFolder() override { return form_.Text1()->text(); }
     void SetProgress(double value, const QString& text) override {
         SetProgressValue(static_cast<int>(qBound(0.0, value, 100.0)));
         SetProgressText(text);
     }
     void DoEvents() override { platform::DoEvents(); }
+    bool CancelRequested() override { return form_.CancelRequested(); }
 
-    bool Horizontal() override { return form_.Option(1)->isChecked(); }
-    bool Vertical() override { return form_.Option(2)->isChecked(); }
+    const options::OptionControls& Options() override { return form_.Options(); }
     int MousePointer() override { return form_.MousePointer(); }
     void SetMousePointer(int pointer) override { form_.SetMousePointer(pointer); }
     void SetProgressValue(int value) override { form_.ProgressBar1()->setValue(value); }
@@ -63,6 +50,7 @@ class Form1::JoinHostAdapter : public options::JoinWindow {
         QString format = text;
         form_.ProgressBar1()->setFormat(format.replace(QLatin1Char('%'), QStringLiteral("%%")));
     }
+    void SetJobRunning(bool running) override { form_.SetJobRunning(running); }
 
   private:
     Form1& form_;
@@ -85,7 +73,11 @@ Form1::Form1(platform::Dialogs& dialogs, QWidget* parent)
         new ListHandlers(*this, [this]() -> settings::SettingsStore& { return Store(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The list's handlers ask this window about every event of the list; they go while it is
+    // still whole, before the widgets' destruction sends the list its last events.
+    delete listHandlers_;
+}
 
 QPushButton* Form1::PushButton(int n) const {
     return n >= 1 && n <= 11 ? pushButtons_[n] : nullptr;
@@ -124,8 +116,22 @@ void Form1::connectHandlers() {
             w->installEventFilter(this);
         }
     }
+    // Tab enters a group of option buttons at its chosen button.
+    for (QRadioButton* option : options_) {
+        if (option != nullptr) {
+            option->installEventFilter(this);
+        }
+    }
+    // The client is the background the controls stand on.
+    client_->setMouseTracking(true);
+    client_->installEventFilter(this);
     listView1_->installEventFilter(this);
     listView1_->viewport()->installEventFilter(this);
+}
+
+void Form1::ShowProgressNote(const QString& text) {
+    joinHost_->SetProgressValue(0);
+    joinHost_->SetProgressText(text);
 }
 
 void Form1::LoadCustomPointer(const QString& path) {
@@ -178,6 +184,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         ListView1_KeyDown(static_cast<QKeyEvent*>(event)->key());
         return false;
     }
+    if (type == QEvent::KeyPress && pressesButton(watched, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    if (type == QEvent::FocusIn) {
+        EnterGroupAtChosen(watched, static_cast<QFocusEvent*>(event)->reason());
+    }
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
         for (QWidget* b : pushButtons_) {
             if (b != nullptr && watched == b) {
@@ -194,8 +206,40 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
                 return false;
             }
         }
+        if (watched == client_) {
+            hoverPointer(options::kPointerDefault);
+            return false;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Form1::pressesButton(QObject* watched, const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (!enter || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    for (QPushButton* b : pushButtons_) {
+        if (b != nullptr && watched == b && b->isEnabled()) {
+            // Like Space, a held key presses the button once.
+            if (!key.isAutoRepeat()) {
+                b->click();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void Form1::EnterGroupAtChosen(QObject* watched, Qt::FocusReason reason) {
+    auto* option = qobject_cast<QRadioButton*>(watched);
+    if (option == nullptr || option->isChecked() ||
+        (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)) {
+        return;
+    }
+    if (QAbstractButton* chosen = option->group()->checkedButton()) {
+        chosen->setFocus(reason);
+    }
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {
@@ -209,39 +253,73 @@ void Form1::enterEvent(QEnterEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Every setting was saved when it changed, so the program ends here and now, even in the
-    // middle of a job whose loop would otherwise go on running.
+    // Every setting was saved when it changed. A running job is asked to stop first, so that it
+    // removes its scratch folder; the window closes when Start Joining has returned.
+    if (jobRunning_) {
+        RequestCancel();
+        closeAfterJob_ = true;
+        event->ignore();
+        return;
+    }
     event->accept();
-    std::_Exit(0);
+}
+
+void Form1::SetJobRunning(bool running) {
+    jobRunning_ = running;
+    cancelRequested_ = false;
+    updateListCommands();
+}
+
+void Form1::SetAddingFolder(bool adding) {
+    addingFolder_ = adding;
+    updateListCommands();
+}
+
+void Form1::RequestCancel() {
+    cancelRequested_ = jobRunning_;
+}
+
+void Form1::updateListCommands() {
+    // Add files, Move Up, Add All, Move Down, Clear List and Load Samples.
+    for (int n : {1, 3, 4, 5, 6, 7}) {
+        pushButtons_[n]->setEnabled(!ListLocked());
+    }
 }
 
 void Form1::PushButton1_Click() {
+    if (ListLocked()) {
+        return;
+    }
     filelist::AddFilesByDialog(*list_, dialogs_, *errors_);
 }
 
 void Form1::PushButton2_Click() {
     options::StartJoining(*joinHost_, joining_, dialogs_, *errors_, join_);
+    if (closeAfterJob_ && !jobRunning_) {
+        closeAfterJob_ = false;
+        close();
+    }
 }
 
 void Form1::PushButton3_Click() {
-    filelist::MoveUp(*list_, Busy(), *errors_);
+    filelist::MoveUp(*list_, ListLocked(), *errors_);
 }
 
 void Form1::PushButton5_Click() {
-    filelist::MoveDown(*list_, Busy(), *errors_);
+    filelist::MoveDown(*list_, ListLocked(), *errors_);
 }
 
 void Form1::PushButton6_Click() {
-    filelist::ClearList(*list_, Busy(), *errors_);
+    filelist::ClearList(*list_, ListLocked(), *errors_);
 }
 
 void Form1::ListView1_DblClick() {
-    filelist::RemoveSelected(*list_, Busy());
+    filelist::RemoveSelected(*list_, ListLocked());
 }
 
 void Form1::ListView1_KeyDown(int key) {
     if (key == Qt::Key_Delete) {
-        filelist::RemoveSelected(*list_, Busy());
+        filelist::RemoveSelected(*list_, ListLocked());
     }
 }
 

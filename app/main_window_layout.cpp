@@ -1,25 +1,38 @@
 // The window's controls: kinds, captions, positions and sizes (given in twips, 15 to a pixel),
-// fonts and tab order.
+// fonts and tab order, and how the fixed layout fits the screen.
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QSlider>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 #include "app/main_window.h"
+#include "app/option_buttons.h"
 #include "app/picture_button.h"
+#include "app/window_fit.h"
 
 namespace app {
 
 namespace {
+
+// The smallest a scrolling window may be made.
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 200;
 
 int px(int twips) {
     return static_cast<int>(std::lround(twips / 15.0));
@@ -54,10 +67,27 @@ QFont boldArial(double points) {
 
 void Form1::createControls() {
     setFont(boldArial(9));
+    // The background is white whatever the desktop's theme, so the text drawn straight on it
+    // (frame titles, option and check box captions, labels) is black whatever the theme too.
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
     setPalette(white);
     setAutoFillBackground(true);
+
+    // The controls sit at fixed places on the client, which a scroll area shows whole when the
+    // screen has room, and in part, with scroll bars, when it has not (fitToScreen()).
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("Client"));
+    client_->setFixedSize(kClientWidth, kClientHeight);
+    client_->setAutoFillBackground(true);
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidget(client_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea_);
 
     auto button = [&](int n, const QString& caption, QWidget* parent, int l, int t, int w, int h) {
         auto* b = new QPushButton(caption, parent);
@@ -66,12 +96,12 @@ void Form1::createControls() {
     };
     auto pictureButton = [&](int n, const QString& picture, const QString& caption, int l, int t,
                              int w, int h) {
-        auto* b = new PictureButton(QIcon(picture), caption, this);
+        auto* b = new PictureButton(QIcon(picture), caption, client_);
         place(b, qPrintable(QStringLiteral("PushButton%1").arg(n)), l, t, w, h);
         pushButtons_[n] = b;
     };
     auto frame = [&](int n, const QString& caption, int l, int t, int w, int h) {
-        auto* f = new QGroupBox(caption, this);
+        auto* f = new QGroupBox(caption, client_);
         place(f, qPrintable(QStringLiteral("Frame%1").arg(n)), l, t, w, h);
         frames_[n] = f;
         return f;
@@ -92,9 +122,9 @@ void Form1::createControls() {
         checks_[n] = c;
     };
 
-    button(8, QStringLiteral("Help"), this, 120, 120, 7800, 405);
+    button(8, QStringLiteral("Help"), client_, 120, 120, 7800, 405);
 
-    listView1_ = new QTreeWidget(this);
+    listView1_ = new QTreeWidget(client_);
     place(listView1_, "ListView1", 120, 630, 6840, 2535);
     listView1_->setColumnCount(1);
     listView1_->setHeaderLabels({QStringLiteral("GIF File(s)")});
@@ -113,10 +143,10 @@ void Form1::createControls() {
                   630, 840, 1200);
     pictureButton(5, QStringLiteral(":/brindlemark/arrow_down.png"), QStringLiteral("Move Down"),
                   7080, 1950, 840, 1200);
-    button(1, QStringLiteral("Add GIF File(s)"), this, 120, 3250, 3840, 405);
-    button(4, QStringLiteral("Add All GIF File(s) In Folder"), this, 4080, 3250, 3840, 405);
-    button(6, QStringLiteral("Clear List"), this, 120, 3760, 3840, 405);
-    button(7, QStringLiteral("Load Sample/Example Files"), this, 4080, 3760, 3840, 405);
+    button(1, QStringLiteral("Add GIF File(s)"), client_, 120, 3250, 3840, 405);
+    button(4, QStringLiteral("Add All GIF File(s) In Folder"), client_, 4080, 3250, 3840, 405);
+    button(6, QStringLiteral("Clear List"), client_, 120, 3760, 3840, 405);
+    button(7, QStringLiteral("Load Sample/Example Files"), client_, 4080, 3760, 3840, 405);
 
     QGroupBox* frame2 = frame(2, QStringLiteral("Picture Formation"), 120, 4230, 7800, 1160);
     auto* direction = new QButtonGroup(this);
@@ -132,12 +162,18 @@ void Form1::createControls() {
     options_[6]->setChecked(true);
     slider2_ = new QSlider(Qt::Horizontal, frame1);
     place(slider2_, "Slider2", 240, 960, 7335, 495);
-    slider2_->setRange(1, 100);
-    slider2_->setValue(40);
+    slider2_->setRange(join::kMinimumPercent, join::kMaximumPercent);
+    slider2_->setValue(join::JoinOptions().percent);
     slider2_->setPageStep(5);
     slider2_->setSingleStep(1);
     slider2_->setTickPosition(QSlider::TicksBelow);
     slider2_->setTickInterval(5);
+    // In the free space right of "Reduced-size:", so that no control moves.
+    label1_ = new QLabel(frame1);
+    place(label1_, "Label1", 2175, 650, 900, 255);
+    label1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(slider2_, &QSlider::valueChanged, this, &Form1::showPercentage);
+    showPercentage(slider2_->value());
 
     QGroupBox* frame4 = frame(4, QStringLiteral("Options"), 8040, 1680, 7800, 1095);
     check(1, QStringLiteral("Apply Dithering"), frame4, 240, 300, 1695, 255);
@@ -147,10 +183,11 @@ void Form1::createControls() {
 
     QGroupBox* frame5 = frame(5, QStringLiteral("Colors"), 8040, 2820, 7800, 675);
     auto* colors = new QButtonGroup(this);
-    const char* colorCaptions[] = {"256", "216", "128", "64", "32", "16", "8"};
-    for (int k = 0; k < 7; ++k) {
-        option(21 + k, QString::fromLatin1(colorCaptions[k]), frame5, colors, 240 + 720 * k, 300,
-               735, 255);
+    // One row, each button as wide as the step to the next, so that neighbours do not overlap.
+    constexpr int kColorStep = 720;
+    for (int k = 0; k < kColorButtonCount; ++k) {
+        option(kFirstColorButton + k, QString::number(converter::kColourCounts[k]), frame5, colors,
+               240 + kColorStep * k, 300, kColorStep, 255);
     }
     options_[21]->setChecked(true);
 
@@ -160,9 +197,9 @@ void Form1::createControls() {
     place(text1_, "Text1", 240, 300, 6495, 345);
     button(9, QStringLiteral("..."), frame3, 6840, 300, 720, 345);
 
-    button(2, QStringLiteral("Start Joining"), this, 8040, 4470, 7800, 405);
+    button(2, QStringLiteral("Start Joining"), client_, 8040, 4470, 7800, 405);
 
-    progressBar1_ = new QProgressBar(this);
+    progressBar1_ = new QProgressBar(client_);
     place(progressBar1_, "ProgressBar1", 8040, 4980, 7800, 405);
     progressBar1_->setRange(0, 100);
     progressBar1_->setValue(0);
@@ -176,6 +213,49 @@ void Form1::createControls() {
             b->setFont(buttonFont);
             b->setAutoDefault(false);
         }
+    }
+}
+
+void Form1::FitToScreen() {
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) {
+        return;
+    }
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QRect available = shownOn->availableGeometry();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea_);
+    const WindowFit fit = FitWindow(client_->size(), available.size().shrunkBy(frame), bar);
+    if (!fit.scrolls) {
+        setFixedSize(fit.size);
+        return;
+    }
+    // The user may enlarge it again up to the whole client, where the scroll bars go.
+    setMinimumSize(fit.size.boundedTo(QSize(kMinimumWidth, kMinimumHeight)));
+    setMaximumSize(client_->size() + QSize(bar, bar));
+    resize(fit.size);
+    move(available.topLeft());
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    FitToScreen();
+    if (!followsScreen_ && windowHandle() != nullptr) {
+        // Queued: the move that changed the screen is still being applied when this is told.
+        connect(windowHandle(), &QWindow::screenChanged, this, &Form1::FitToScreen,
+                Qt::QueuedConnection);
+        followsScreen_ = true;
+    }
+}
+
+void Form1::showPercentage(int value) {
+    const QString text = QStringLiteral("%1%").arg(value);
+    label1_->setText(text);
+    slider2_->setToolTip(text);
+    if (slider2_->isSliderDown()) {
+        QToolTip::showText(QCursor::pos(), text, slider2_);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "filelist/file_list.h"
 #include "filelist/folder_services.h"
-#include "join/file_routines.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "settings/setting_keys.h"
@@ -34,7 +34,6 @@ QByteArray ScrambleText(const QByteArray& text, const QByteArray& key) {
     QByteArray result(text.size(), Qt::Uninitialized);
     qsizetype keyPosition = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        platform::DoEvents();
         int code =
             static_cast<unsigned char>(text[i]) + static_cast<unsigned char>(key[keyPosition]);
         keyPosition = (keyPosition + 1) % key.size();
@@ -51,7 +50,6 @@ QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
     QByteArray result(text.size(), Qt::Uninitialized);
     qsizetype keyPosition = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        platform::DoEvents();
         int code =
             static_cast<unsigned char>(text[i]) - static_cast<unsigned char>(key[keyPosition]);
         if (code < 1) {
@@ -75,28 +73,32 @@ void BuildSampleList(settings::SettingsStore& store, const QString& programFolde
     const QString folder = samplesFolder(programFolder);
     QStringList paths;
     // A missing folder lists nothing rather than failing: the samples are optional.
-    const QStringList names = join::IsDirectory(folder)
+    const QStringList names = platform::IsDirectory(folder)
                                   ? filelist::GetFolderFiles(folder, QStringLiteral("*.*"))
                                   : QStringList();
     for (const QString& name : names) {
         paths.append(folder + platform::kSeparator + name);
     }
-    store.WriteSetting(settings::kSnapshot, ScrambledRecord(paths.join(kRecordSeparator)));
+    settings::WriteKey(store, settings::kSampleRecordKey,
+                       ScrambledRecord(paths.join(kRecordSeparator)));
 }
 
 void LoadSampleFiles(filelist::ListControl& list, settings::SettingsStore& store,
                      platform::Dialogs& dialogs, const QString& programFolder) {
-    const QString plain = UnscrambledRecord(store.ReadSetting(settings::kSnapshot, QString()));
+    const QString plain = UnscrambledRecord(settings::ReadKey(store, settings::kSampleRecordKey));
     if (!plain.isEmpty()) {
         for (const QString& entry : plain.split(kRecordSeparator)) {
-            if (join::PathExists(entry) && !filelist::IsInList(list, entry)) {
+            if (platform::PathExists(entry) && !filelist::IsInList(list, entry)) {
                 list.Append(entry);
             }
         }
     }
     if (dialogs.messageBox(kOpenSamplesQuestion, platform::kYesNo) == platform::kAnswerYes) {
         const QChar quote = QLatin1Char('"');
-        dialogs.shellOpen(quote + samplesFolder(programFolder) + platform::kSeparator + quote);
+        const QString folder = samplesFolder(programFolder) + platform::kSeparator;
+        dialogs.shellOpen(quote + folder + quote, [&dialogs, folder](const QString& reason) {
+            platform::ShowShellOpenFailure(dialogs, folder, true, reason);
+        });
     }
 }
 

@@ -22,8 +22,7 @@ inline const QString kOpenSamplesQuestion = QStringLiteral(
     "that you can view them before working with them)?");
 
 // Adds to each 8-bit code the code of the key character in turn; a sum above 255 loses 255, so
-// the result holds codes 1 to 255 only. Lets pending window events run before each character.
-// Throws error 5 for an empty key.
+// the result holds codes 1 to 255 only. Throws error 5 for an empty key.
 QByteArray ScrambleText(const QByteArray& text, const QByteArray& key);
 
 // The inverse of ScrambleText for texts of codes 1 to 255: subtracts the key codes and adds 255
@@ -45,7 +44,8 @@ void BuildSampleList(settings::SettingsStore& store, const QString& programFolde
 
 // Appends each recorded file that exists and is not yet listed (exact comparison) to `list`, then
 // asks whether to open the "Samples" folder of the current `programFolder`, and asks the desktop
-// to open it (the folder path in double quotes) on Yes. Errors propagate to the caller.
+// to open it (the folder path in double quotes) on Yes; when the desktop cannot, says so and shows
+// the path. Errors propagate to the caller.
 void LoadSampleFiles(filelist::ListControl& list, settings::SettingsStore& store,
                      platform::Dialogs& dialogs, const QString& programFolder);
 

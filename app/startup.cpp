@@ -5,7 +5,8 @@
 #include <QStandardPaths>
 
 #include "app/sample_files.h"
-#include "join/file_routines.h"
+#include "options/option_keys.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "settings/setting_keys.h"
@@ -22,62 +23,72 @@ namespace {
 const QString kLoadLocation = QStringLiteral("in Corvex2021/08/31.Form1.Form_Load ");
 constexpr int kCsidlDesktop = 0;
 
-[[noreturn]] void invalidPropertyValue() {
+[[noreturn]] void InvalidPropertyValue() {
     throw platform::RuntimeError(platform::kInvalidPropertyValue,
                                  QStringLiteral("Invalid property value"));
 }
 
-// Reads `key` with the default of the key table.
-QString readWithDefault(settings::SettingsStore& store, const QString& key) {
-    return store.ReadSetting(key, settings::FindKey(key)->defaultText);
-}
-
-void restoreOption(platform::ErrorReport& report, int step, options::OptionControls& controls,
-                   settings::SettingsStore& store, int n) {
+// Restores one option-button key: a stored "True" chooses the key's choice, a stored "False"
+// clears the group when that choice is the chosen one (and leaves another choice alone).
+template <class Choice, class Get, class Set>
+void RestoreChoice(platform::ErrorReport& report, int step, settings::SettingsStore& store,
+                   const options::ChoiceKey<Choice>& key, Get current, Set choose) {
     report.step(step, [&] {
-        const QString text = readWithDefault(store, QStringLiteral("Option%1").arg(n));
-        controls.SetOptionValue(n, settings::ToBoolean(text));
-    });
-}
-
-void restoreCheck(platform::ErrorReport& report, int step, options::OptionControls& controls,
-                  settings::SettingsStore& store, int n) {
-    report.step(step, [&] {
-        const int value =
-            settings::ToInteger16(readWithDefault(store, QStringLiteral("Check%1").arg(n)));
-        if (value != 0 && value != 1) {
-            invalidPropertyValue();
+        if (settings::ToBoolean(settings::ReadKey(store, key.key))) {
+            choose(key.choice);
+        } else if (current() == key.choice) {
+            choose(std::nullopt);
         }
-        controls.SetCheckValue(n, value);
     });
+}
+
+// A stored check box: "0" or "1".
+bool RestoredCheck(settings::SettingsStore& store, const settings::Key& key) {
+    const int value = settings::ToInteger16(settings::ReadKey(store, key));
+    if (value != 0 && value != 1) {
+        InvalidPropertyValue();
+    }
+    return value == 1;
 }
 
 // Steps 132 to 160: every option control from its key, in the order of the key table.
-void restoreOptions(platform::ErrorReport& report, options::OptionControls& controls,
+void RestoreOptions(platform::ErrorReport& report, options::OptionControls& controls,
                     settings::SettingsStore& store, const std::function<QString()>& desktopFolder) {
-    restoreOption(report, 132, controls, store, 1);
-    restoreOption(report, 134, controls, store, 2);
-    restoreOption(report, 136, controls, store, 6);
-    restoreOption(report, 138, controls, store, 7);
+    int step = 132;
+    for (const auto& key : options::kDirectionKeys) {
+        RestoreChoice(
+            report, step, store, key, [&] { return controls.direction(); },
+            [&](std::optional<join::Direction> d) { controls.setDirection(d); });
+        step += 2;
+    }
+    for (const auto& key : options::kSizeKeys) {
+        RestoreChoice(
+            report, step, store, key, [&] { return controls.size(); },
+            [&](std::optional<options::PictureSize> s) { controls.setSize(s); });
+        step += 2;
+    }
     report.step(140, [&] {
-        const QString current = QString::number(controls.SliderValue());
-        const int value = settings::ToInteger32(store.ReadSetting(settings::kSlider2, current));
-        if (value < options::kSliderMinimum || value > options::kSliderMaximum) {
-            invalidPropertyValue();
+        const QString current = QString::number(controls.percent());
+        const int value =
+            settings::ToInteger32(settings::ReadKey(store, settings::kPercentKey, current));
+        if (value < join::kMinimumPercent || value > join::kMaximumPercent) {
+            InvalidPropertyValue();
         }
-        controls.SetSliderValue(value);
+        controls.setPercent(value);
     });
     report.step(142, [&] {
         // The default is computed also when the key exists, so a missing desktop fails the step.
         const QString desktop = desktopFolder();
-        controls.SetText1(store.ReadSetting(settings::kText1, desktop));
+        controls.setOutputFolder(settings::ReadKey(store, settings::kOutputFolderKey, desktop));
     });
-    restoreCheck(report, 144, controls, store, 1);
-    restoreCheck(report, 146, controls, store, 2);
-    restoreOption(report, 148, controls, store, 21);
-    int step = 150;
-    for (int n = 22; n <= 27; ++n, step += 2) {
-        restoreOption(report, step, controls, store, n);
+    report.step(144, [&] { controls.setDither(RestoredCheck(store, settings::kDitherKey)); });
+    report.step(146, [&] { controls.setInterlace(RestoredCheck(store, settings::kInterlaceKey)); });
+    step = 148;
+    for (const auto& key : options::ColorKeys()) {
+        RestoreChoice(
+            report, step, store, key, [&] { return controls.colors(); },
+            [&](std::optional<int> c) { controls.setColors(c); });
+        step += 2;
     }
 }
 
@@ -97,15 +108,17 @@ void RunStartupSequence(StartupWindow& window, const StartupContext& context) {
     const QString& folder = context.programFolder;
 
     report.step(100, [&] { ApplySkin(window, folder); });
-    if (report.test(104, [&] { return join::PathExists(folder + kHandPointerFile); })) {
+    if (report.test(104, [&] { return platform::PathExists(folder + kHandPointerFile); })) {
         report.step(106, [&] { window.LoadCustomPointer(folder + kHandPointerFile); });
     }
     report.step(108,
                 [&] { OccasionalHomePage(context.dialogs, context.homePage, context.random); });
-    if (report.test(108, [&] { return store.ReadSetting(settings::kSnapshot, {}).isEmpty(); })) {
+    if (report.test(
+            108, [&] { return settings::ReadKey(store, settings::kSampleRecordKey).isEmpty(); })) {
         report.step(108, [&] { BuildSampleList(store, folder); });
     }
-    if (report.test(124, [&] { return store.ReadSetting(settings::kSnapshot, {}).isEmpty(); })) {
+    if (report.test(
+            124, [&] { return settings::ReadKey(store, settings::kSampleRecordKey).isEmpty(); })) {
         report.step(124, [&] { BuildSampleList(store, folder); });
     }
     report.step(126, [&] {
@@ -115,7 +128,7 @@ void RunStartupSequence(StartupWindow& window, const StartupContext& context) {
     });
     report.step(128, [&] { window.AddListColumn(kListColumnHeader); });
     report.step(130, [&] { window.SetListColumnWidth(kListColumnTwips); });
-    restoreOptions(report, window, store, context.desktopFolder);
+    RestoreOptions(report, window.Options(), store, context.desktopFolder);
 }
 
 void ApplySkin(SkinTarget& window, const QString& programFolder) {

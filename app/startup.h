@@ -41,10 +41,12 @@ class SkinTarget {
     virtual void SetControlBackgroundButtonFace(int index) = 0;
 };
 
-// Everything the start-up sequence does to the main window. Option setters behave as assignments
-// to the controls: a change raises the control's handler, which writes the value back.
-class StartupWindow : public SkinTarget, public options::OptionControls {
+// Everything the start-up sequence does to the main window.
+class StartupWindow : public SkinTarget {
   public:
+    // The option controls the settings are restored into. Their setters behave as assignments to
+    // the controls: a change raises the control's handler, which writes the value back.
+    virtual options::OptionControls& Options() = 0;
     // Loads a pointer file as the picture of the custom pointer; throws when it cannot.
     virtual void LoadCustomPointer(const QString& path) = 0;
     virtual void SetCaption(const QString& caption) = 0;

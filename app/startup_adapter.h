@@ -1,33 +1,32 @@
 #pragma once
-// Form1 as the start-up sequence and the options panel see it: the window's widgets behind the
-// StartupWindow interface.
+// Form1 as the start-up sequence sees it: the window's widgets behind the StartupWindow interface.
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
-#include <QSlider>
 #include <QTreeWidget>
 
 #include "app/main_window.h"
+#include "app/option_state.h"
 #include "app/startup.h"
 
 namespace app {
 
-// The window as the start-up sequence and the options panel see it. Assignments go to the
-// widgets, whose change signals raise the handlers just as a user's change does.
+// The window as the start-up sequence sees it. Option assignments go to the widgets, whose change
+// signals raise the handlers just as a user's change does.
 class Form1::StartupAdapter : public StartupWindow {
   public:
     explicit StartupAdapter(Form1& form) : form_(form) {}
 
-    void SetWindowBackgroundButtonFace() override { setButtonFace(&form_); }
+    options::OptionControls& Options() override { return *form_.optionState_; }
+
+    void SetWindowBackgroundButtonFace() override { SetButtonFace(&form_); }
     QList<ControlKind> ControlKinds() const override {
         QList<ControlKind> kinds;
-        for (QWidget* w : controls()) {
+        for (QWidget* w : Controls()) {
             kinds.append(qobject_cast<QRadioButton*>(w) ? ControlKind::OptionButton
                          : qobject_cast<QCheckBox*>(w)  ? ControlKind::CheckBox
                          : qobject_cast<QGroupBox*>(w)  ? ControlKind::Frame
@@ -36,7 +35,7 @@ class Form1::StartupAdapter : public StartupWindow {
         }
         return kinds;
     }
-    void SetControlBackgroundButtonFace(int index) override { setButtonFace(controls().at(index)); }
+    void SetControlBackgroundButtonFace(int index) override { SetButtonFace(Controls().at(index)); }
 
     void LoadCustomPointer(const QString& path) override { form_.LoadCustomPointer(path); }
     void SetCaption(const QString& caption) override { form_.setWindowTitle(caption); }
@@ -56,39 +55,21 @@ class Form1::StartupAdapter : public StartupWindow {
         form_.ListView1()->setColumnWidth(0, twips / kTwipsPerPixel);
     }
 
-    bool OptionValue(int n) const override { return form_.Option(n)->isChecked(); }
-    void SetOptionValue(int n, bool chosen) override {
-        QRadioButton* button = form_.Option(n);
-        if (chosen || !button->isChecked()) {
-            button->setChecked(chosen);
-            return;
-        }
-        // An exclusive group refuses to clear its chosen button; a cleared option leaves the
-        // group with none chosen.
-        QButtonGroup* group = button->group();
-        group->setExclusive(false);
-        button->setChecked(false);
-        group->setExclusive(true);
-    }
-    int CheckValue(int n) const override { return form_.Check(n)->isChecked() ? 1 : 0; }
-    void SetCheckValue(int n, int value) override { form_.Check(n)->setChecked(value == 1); }
-    int SliderValue() const override { return form_.Slider2()->value(); }
-    void SetSliderValue(int value) override { form_.Slider2()->setValue(value); }
-    QString Text1() const override { return form_.Text1()->text(); }
-    void SetText1(const QString& text) override { form_.Text1()->setText(text); }
-
   private:
     static constexpr int kTwipsPerPixel = 15;
 
-    static void setButtonFace(QWidget* widget) {
+    // The button face comes with the theme's button text, so that the captions drawn on it
+    // read in a dark theme as in a light one.
+    static void SetButtonFace(QWidget* widget) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+        palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
         widget->setPalette(palette);
         widget->setAutoFillBackground(true);
     }
 
     // The window's controls in creation order.
-    QList<QWidget*> controls() const { return form_.findChildren<QWidget*>(); }
+    QList<QWidget*> Controls() const { return form_.findChildren<QWidget*>(); }
 
     Form1& form_;
 };

@@ -2,6 +2,7 @@
 
 #include "join/join_job.h"
 #include "platform/error_report.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 
 namespace cli {
@@ -46,25 +47,22 @@ class Terminal {
 
 class BatchHost : public join::JoinHost {
   public:
-    BatchHost(const BatchOptions& options, Terminal& terminal)
-        : options_(options), terminal_(terminal) {}
+    BatchHost(const BatchOptions& options, Terminal& terminal,
+              const platform::InterruptWatch& interrupt)
+        : options_(options), terminal_(terminal), interrupt_(interrupt) {}
 
     int EntryCount() override { return int(options_.files.size()); }
     QString EntryText(int position) override { return options_.files.at(position - 1); }
-    bool Reduced() override { return options_.reduced; }
-    int Percentage() override { return options_.percent; }
-    bool Dither() override { return options_.dither; }
-    bool Interlace() override { return options_.interlace; }
-    int Colors() override { return options_.colors; }
-    QString OutputFolder() override { return options_.outputFolder; }
     void SetProgress(double value, const QString& text) override {
         terminal_.Progress(value, text);
     }
     void DoEvents() override { platform::DoEvents(); }
+    bool CancelRequested() override { return interrupt_.Requested(); }
 
   private:
     const BatchOptions& options_;
     Terminal& terminal_;
+    const platform::InterruptWatch& interrupt_;
 };
 
 class TerminalSink : public platform::ErrorSink {
@@ -79,12 +77,28 @@ class TerminalSink : public platform::ErrorSink {
 }  // namespace
 
 int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress) {
+    const platform::InterruptWatch interrupt;
     Terminal terminal(err, progress);
-    BatchHost host(options, terminal);
+    BatchHost host(options, terminal, interrupt);
     TerminalSink sink(terminal);
-    const join::JoinResult result = join::JoinImages(
-        host, sink, options.outputFolder + QStringLiteral("joined.bmp"), options.vertical);
-    return result.written.isEmpty() ? kNotWritten : kWritten;
+    const join::JoinResult result = join::JoinImages(host, sink, options.join);
+    if (result.cancelled) {
+        terminal.Report(QStringLiteral("brindlemark-join: stopped; nothing was written"));
+        return kInterrupted + interrupt.Signal();
+    }
+    if (result.written.isEmpty()) {
+        return kNotWritten;
+    }
+    if (result.placed < result.entries) {
+        terminal.Report(QStringLiteral("brindlemark-join: %1 of %2 pictures are missing from %3")
+                            .arg(result.entries - result.placed)
+                            .arg(result.entries)
+                            .arg(result.written.size() == 1
+                                     ? result.written.first()
+                                     : QStringLiteral("the %1 parts").arg(result.written.size())));
+        return kIncomplete;
+    }
+    return kWritten;
 }
 
 }  // namespace cli

@@ -6,24 +6,22 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "join/join_options.h"
+
 namespace cli {
 
 // Exit statuses of the command.
 enum ExitStatus : int {
-    kWritten = 0,     // the result was written
-    kNotWritten = 1,  // no result was written
+    kWritten = 0,     // the result was written with every picture
+    kNotWritten = 1,  // no result was written; an earlier result is as it was
     kBadUsage = 2,    // malformed command line
+    kIncomplete = 3,  // the result was written, but pictures that could not be joined are missing
+    kInterrupted = 128,  // plus the signal's number: stopped by SIGINT or SIGTERM, nothing written
 };
 
 // What the command line asks for.
 struct BatchOptions {
-    bool vertical = false;
-    bool reduced = false;
-    int percent = 100;
-    int colors = 256;
-    bool dither = false;
-    bool interlace = false;
-    QString outputFolder;  // ends in the separator
+    join::JoinOptions join;  // its output folder ends in the separator
     QStringList files;
     bool help = false;
     bool version = false;
@@ -46,8 +44,9 @@ QString UsageText();
 // One report on one line: carriage returns and line feeds become blanks.
 QString OneLine(const QString& report);
 
-// Runs a job for `options`. Reports and, when `progress` is set, progress lines go to `err`.
-// Returns kWritten or kNotWritten.
+// Runs a job for `options`. Reports and, when `progress` is set, progress lines go to `err`. A
+// SIGINT or SIGTERM while it runs stops the job, which removes its scratch folder and writes
+// nothing. Returns the exit status.
 int RunBatchJoin(const BatchOptions& options, std::FILE* err, bool progress);
 
 }  // namespace cli

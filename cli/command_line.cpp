@@ -1,16 +1,78 @@
-#include <QDir>
+#include <QCommandLineParser>
 #include <algorithm>
 #include <iterator>
 
 #include "cli/batch_join.h"
-#include "join/file_routines.h"
+#include "converter/colour_counts.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace cli {
 
 namespace {
 
-const int kColorChoices[] = {256, 216, 128, 64, 32, 16, 8};
+// The options the command accepts, by their long names; those with a value name take a value.
+struct KnownOption {
+    const char* name;
+    const char* valueName;
+};
+const KnownOption kOptions[] = {
+    {"vertical", nullptr},  {"reduce", "PERCENT"}, {"colors", "N"},   {"dither", nullptr},
+    {"interlace", nullptr}, {"output", "FOLDER"},  {"help", nullptr}, {"version", nullptr},
+};
+
+const KnownOption* FindOption(const QString& name) {
+    const auto* found =
+        std::find_if(std::begin(kOptions), std::end(kOptions),
+                     [&](const KnownOption& o) { return name == QLatin1String(o.name); });
+    return found == std::end(kOptions) ? nullptr : found;
+}
+
+// QCommandLineParser names a faulty option without its dashes, in words of its own and not in the
+// order given. Scripts read the messages below, so the options are first walked in order the way
+// the parser reads them, and the first fault is worded here. Empty when there is none.
+QString FirstOptionFault(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            continue;
+        }
+        // "--name=value" is the same as "--name value"; single-dash words are never options.
+        const qsizetype equals =
+            argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
+        const QString name = equals > 0 ? argument.left(equals) : argument;
+        const KnownOption* option =
+            name.startsWith(QLatin1String("--")) ? FindOption(name.mid(2)) : nullptr;
+        const bool takesValue = option != nullptr && option->valueName != nullptr;
+        if (takesValue && equals < 0) {
+            if (i + 1 >= arguments.size()) {
+                return QStringLiteral("option %1 needs a value").arg(name);
+            }
+            ++i;  // the value, whatever it looks like
+        } else if (!takesValue && equals > 0) {
+            return QStringLiteral("option %1 takes no value").arg(name);
+        }
+        if (option == nullptr) {
+            return QStringLiteral("unknown option %1").arg(name);
+        }
+    }
+    return {};
+}
+
+// "256 (default), 216, 128, 64, 32, 16 or 8".
+QString ColourChoicesText() {
+    QStringList counts;
+    for (int count : converter::kColourCounts) {
+        counts.append(QString::number(count) + (count == converter::kDefaultColourCount
+                                                    ? QStringLiteral(" (default)")
+                                                    : QString()));
+    }
+    const QString last = counts.takeLast();
+    return counts.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
 
 bool ParseNumber(const QString& text, int& value) {
     bool ok = false;
@@ -21,7 +83,7 @@ bool ParseNumber(const QString& text, int& value) {
 }  // namespace
 
 QString UsageText() {
-    return QStringLiteral(
+    static const QString text = QStringLiteral(
         "Usage: brindlemark-join [--vertical] [--reduce PERCENT] [--colors N] [--dither]\n"
         "                        [--interlace] [--output FOLDER] FILE...\n"
         "Joins the pictures FILE... side by side (or stacked with --vertical) into "
@@ -30,100 +92,87 @@ QString UsageText() {
         "\n"
         "  --vertical         stack the pictures from top to bottom\n"
         "  --reduce PERCENT   reduce every picture to PERCENT (1 to 100) of its size\n"
-        "  --colors N         colours of the result: 256 (default), 216, 128, 64, 32, 16 or 8\n"
+        "  --colors N         colours of the result: %1\n"
         "  --dither           dither when reducing the colours\n"
         "  --interlace        write an interlaced GIF\n"
         "  --output FOLDER    existing folder for the result (default: the current folder)\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"
-        "Exit status: 0 result written, 1 no result written, 2 malformed command line.\n");
+        "Each picture that cannot be joined is reported on standard error and left out.\n"
+        "\n"
+        "Exit status:\n"
+        "  0    the result was written with every picture\n"
+        "  1    nothing was written (an earlier result is left as it was)\n"
+        "  2    malformed command line\n"
+        "  3    the result was written, but pictures that could not be joined are missing\n"
+        "  130  stopped by Ctrl+C (SIGINT); nothing was written\n"
+        "  143  stopped by SIGTERM; nothing was written\n");
+    return text.arg(ColourChoicesText());
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder) {
     ParsedCommandLine parsed;
     BatchOptions& o = parsed.options;
-    QString output = currentFolder;
-    bool optionsEnded = false;
+    parsed.error = FirstOptionFault(arguments);
+    if (!parsed.error.isEmpty()) {
+        return parsed;
+    }
+    QCommandLineParser parser;
+    for (const KnownOption& known : kOptions) {
+        parser.addOption(QCommandLineOption(
+            QString::fromLatin1(known.name), QString(),
+            known.valueName == nullptr ? QString() : QString::fromLatin1(known.valueName)));
+    }
+    if (!parser.parse(QStringList{QStringLiteral("brindlemark-join")} + arguments)) {
+        parsed.error = parser.errorText();
+        return parsed;
+    }
 
-    for (int i = 0; i < arguments.size(); ++i) {
-        QString argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) ||
-            argument == QLatin1String("-")) {
-            o.files.append(platform::NativePath(argument));
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        // "--name=value" is the same as "--name value".
-        QString value;
-        bool hasValue = false;
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (argument.startsWith(QLatin1String("--")) && equals > 0) {
-            value = argument.mid(equals + 1);
-            argument = argument.left(equals);
-            hasValue = true;
-        }
-        const bool takesValue = argument == QLatin1String("--reduce") ||
-                                argument == QLatin1String("--colors") ||
-                                argument == QLatin1String("--output");
-        if (takesValue && !hasValue) {
-            if (i + 1 >= arguments.size()) {
-                parsed.error = QStringLiteral("option %1 needs a value").arg(argument);
-                return parsed;
-            }
-            value = arguments[++i];
-        } else if (!takesValue && hasValue) {
-            parsed.error = QStringLiteral("option %1 takes no value").arg(argument);
+    join::JoinOptions& j = o.join;
+    j.direction = parser.isSet(QStringLiteral("vertical")) ? join::Direction::Vertical
+                                                           : join::Direction::Horizontal;
+    j.dither = parser.isSet(QStringLiteral("dither"));
+    j.interlace = parser.isSet(QStringLiteral("interlace"));
+    o.help = parser.isSet(QStringLiteral("help"));
+    o.version = parser.isSet(QStringLiteral("version"));
+    // A repeated option counts with its last value, and every value given must be sound.
+    for (const QString& value : parser.values(QStringLiteral("reduce"))) {
+        if (!ParseNumber(value, j.percent) || j.percent < join::kMinimumPercent ||
+            j.percent > join::kMaximumPercent) {
+            parsed.error = QStringLiteral("percentage must be a whole number from %1 to %2: %3")
+                               .arg(join::kMinimumPercent)
+                               .arg(join::kMaximumPercent)
+                               .arg(value);
             return parsed;
         }
-
-        if (argument == QLatin1String("--vertical")) {
-            o.vertical = true;
-        } else if (argument == QLatin1String("--dither")) {
-            o.dither = true;
-        } else if (argument == QLatin1String("--interlace")) {
-            o.interlace = true;
-        } else if (argument == QLatin1String("--help")) {
-            o.help = true;
-        } else if (argument == QLatin1String("--version")) {
-            o.version = true;
-        } else if (argument == QLatin1String("--reduce")) {
-            if (!ParseNumber(value, o.percent) || o.percent < 1 || o.percent > 100) {
-                parsed.error = QStringLiteral("percentage must be a whole number from 1 to 100: %1")
-                                   .arg(value);
-                return parsed;
-            }
-            o.reduced = true;
-        } else if (argument == QLatin1String("--colors")) {
-            if (!ParseNumber(value, o.colors) ||
-                std::find(std::begin(kColorChoices), std::end(kColorChoices), o.colors) ==
-                    std::end(kColorChoices)) {
-                parsed.error =
-                    QStringLiteral("colours must be one of 256, 216, 128, 64, 32, 16, 8: %1")
-                        .arg(value);
-                return parsed;
-            }
-        } else if (argument == QLatin1String("--output")) {
-            output = platform::NativePath(value);
-        } else {
-            parsed.error = QStringLiteral("unknown option %1").arg(argument);
+        j.reduced = true;
+    }
+    for (const QString& value : parser.values(QStringLiteral("colors"))) {
+        if (!ParseNumber(value, j.colors) || !converter::IsColourCount(j.colors)) {
+            parsed.error = QStringLiteral("colours must be one of %1: %2")
+                               .arg(QString::fromStdString(converter::ColourCountsText()), value);
             return parsed;
         }
+    }
+    for (const QString& file : parser.positionalArguments()) {
+        o.files.append(platform::NativePath(file));
     }
     if (o.help || o.version) {
         return parsed;
     }
-    if (output.isEmpty() || !join::IsDirectory(output)) {
+
+    QString output = parser.isSet(QStringLiteral("output"))
+                         ? platform::NativePath(parser.value(QStringLiteral("output")))
+                         : currentFolder;
+    if (output.isEmpty() || !platform::IsDirectory(output)) {
         parsed.error = QStringLiteral("output folder does not exist: %1").arg(output);
         return parsed;
     }
     if (!output.endsWith(platform::kSeparator)) {
         output += platform::kSeparator;
     }
-    o.outputFolder = output;
+    j.outputFolder = output;
     if (o.files.isEmpty()) {
         parsed.error = QStringLiteral("no files to join");
     }

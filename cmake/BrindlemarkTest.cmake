@@ -1,4 +1,4 @@
-# brindlemark_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
+# brindlemark_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [RESOURCE_LOCK resource])
 # One GoogleTest executable per unit; every test runs with Qt's offscreen platform and a HOME and
 # XDG folders inside the build tree, so that no test touches the user's settings or desktop.
 find_package(GTest REQUIRED)
@@ -12,7 +12,7 @@ else()
 endif()
 
 function(brindlemark_add_test)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -39,11 +39,21 @@ function(brindlemark_add_test)
     # A cross build's own emulator (Wine) comes after the environment.
     set(run ${CMAKE_COMMAND} -E env ${env} ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${run}")
+    # Every start under an emulator is slow: there each program runs once with all its cases.
     if(CMAKE_CROSSCOMPILING)
-        # Every start under an emulator is slow: each program runs once with all its cases.
-        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 900)
+        set(properties TIMEOUT 900)
     else()
-        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+        set(properties TIMEOUT 300)
+    endif()
+    # A RESOURCE_LOCK keeps the tests of executables that share something on disk (the files
+    # beside the test programs) from running at the same time.
+    if(T_RESOURCE_LOCK)
+        list(APPEND properties RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME} PROPERTIES ${properties})
+    else()
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
     endif()
 endfunction()

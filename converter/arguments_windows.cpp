@@ -1,8 +1,12 @@
 // The C runtime gives main() its arguments in the ANSI code page, which cannot hold every file
 // name; the wide command line can.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 // After windows.h:
 #include <shellapi.h>
+
+#include <cstdio>
 
 #include "converter/arguments.h"
 
@@ -32,6 +36,11 @@ std::vector<std::string> ProgramArguments(int, char**) {
     }
     LocalFree(wide);
     return args;
+}
+
+void UseBinaryStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace converter

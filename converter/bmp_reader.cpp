@@ -47,9 +47,25 @@ struct Channel {
     }
 };
 
-}  // namespace
+// What the headers say: the size, row order, pixel format and where the rows are.
+struct Layout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool topDown = false;
+    std::uint32_t bits = 0;
+    // 32-bit data defaults to blue, green, red and an unused byte.
+    Channel red = Channel::FromMask(0x00FF0000);
+    Channel green = Channel::FromMask(0x0000FF00);
+    Channel blue = Channel::FromMask(0x000000FF);
+    Channel alpha;
+    std::uint64_t stride = 0;
+    std::uint32_t pixelOffset = 0;
+};
 
-Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
+// Reads the headers at the start of `data`, a bitmap file of fileBytes bytes, and checks that
+// the pixel data are all there; throws for anything DecodeBmp refuses.
+Layout ReadLayout(std::span<const std::uint8_t> data, std::uint64_t fileBytes,
+                  std::uint64_t maxDecodedBytes, std::uint32_t maxSide) {
     if (data.size() < 2 || data[0] != 'B' || data[1] != 'M') {
         throw ConvertError("not a bitmap file");
     }
@@ -96,16 +112,17 @@ Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
         throw ConvertError("bogus bitmap header (" + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels)");
     }
-    if (width > kMaxSide || height > kMaxSide) {
+    if (width > maxSide || height > maxSide) {
         throw ConvertError("bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels exceeds the GIF limit of 65535 pixels a side");
+                           " pixels exceeds the " + (maxSide == kMaxSide ? "GIF " : "") +
+                           "limit of " + std::to_string(maxSide) + " pixels a side");
     }
 
-    // 32-bit data defaults to blue, green, red and an unused byte.
-    Channel red = Channel::FromMask(0x00FF0000);
-    Channel green = Channel::FromMask(0x0000FF00);
-    Channel blue = Channel::FromMask(0x000000FF);
-    Channel alpha;
+    Layout layout;
+    Channel& red = layout.red;
+    Channel& green = layout.green;
+    Channel& blue = layout.blue;
+    Channel& alpha = layout.alpha;
     std::size_t headersEnd = kFileHeaderSize + headerSize;
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
         if (bits != 32) {
@@ -138,19 +155,41 @@ Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
     }
 
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-    if (pixelOffset < headersEnd || pixelOffset > data.size()) {
+    if (pixelOffset < headersEnd || pixelOffset > fileBytes) {
         throw ConvertError("bogus bitmap header (pixel data offset " + std::to_string(pixelOffset) +
                            ")");
     }
     // The pixel data must be present before anything is allocated for it.
-    if (stride * static_cast<std::uint64_t>(height) > data.size() - pixelOffset) {
+    if (stride * static_cast<std::uint64_t>(height) > fileBytes - pixelOffset) {
         throw ConvertError("truncated bitmap data");
     }
     CheckDecodedSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
                      maxDecodedBytes);
+    layout.width = static_cast<std::uint32_t>(width);
+    layout.height = static_cast<std::uint32_t>(height);
+    layout.topDown = topDown;
+    layout.bits = bits;
+    layout.stride = stride;
+    layout.pixelOffset = pixelOffset;
+    return layout;
+}
 
-    const auto w = static_cast<std::uint32_t>(width);
-    const auto rows = static_cast<std::uint32_t>(height);
+}  // namespace
+
+Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes,
+                std::uint32_t maxSide) {
+    const Layout layout = ReadLayout(data, data.size(), maxDecodedBytes, maxSide);
+    const std::uint32_t w = layout.width;
+    const std::uint32_t rows = layout.height;
+    const std::uint32_t bits = layout.bits;
+    const bool topDown = layout.topDown;
+    const std::uint64_t stride = layout.stride;
+    const std::uint32_t pixelOffset = layout.pixelOffset;
+    const Channel& red = layout.red;
+    const Channel& green = layout.green;
+    const Channel& blue = layout.blue;
+    const Channel& alpha = layout.alpha;
+
     Image image(w, rows);
     const bool plain32 = bits == 32 && (alpha.mask == 0 || alpha.mask == 0xFF000000) &&
                          red.max == 255 && green.max == 255 && blue.max == 255 && red.shift == 16 &&
@@ -176,6 +215,11 @@ Image DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByte
         }
     }
     return image;
+}
+
+PictureSize BmpSize(std::span<const std::uint8_t> head, std::uint64_t fileBytes) {
+    const Layout layout = ReadLayout(head, fileBytes, kDefaultMaxDecodedBytes, kMaxSide);
+    return {layout.width, layout.height};
 }
 
 }  // namespace converter

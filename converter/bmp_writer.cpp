@@ -24,7 +24,7 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 }  // namespace
 
 void WriteBmp(const Image& image, ByteSink& out) {
-    const bool alpha = image.HasTransparency();
+    const bool alpha = !image.IsOpaque();
     const std::uint32_t bytesPerPixel = alpha ? 4 : 3;
     const std::uint64_t stride = (std::uint64_t{image.Width()} * bytesPerPixel + 3) / 4 * 4;
     const std::uint32_t headerSize = alpha ? kV4HeaderSize : kInfoHeaderSize;

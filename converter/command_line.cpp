@@ -9,6 +9,22 @@ ParseResult Malformed(std::string reason) {
     return ParseResult{std::nullopt, std::move(reason)};
 }
 
+std::optional<OutputFormat> FormatNamed(const std::string& name) {
+    if (name == "bmp") {
+        return OutputFormat::Bmp;
+    }
+    if (name == "gif") {
+        return OutputFormat::Gif;
+    }
+    if (name == "png") {
+        return OutputFormat::Png;
+    }
+    if (name == "frames") {
+        return OutputFormat::Frames;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
@@ -32,14 +48,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
                 return Malformed("missing input file");
             }
             const std::string& value = args[++i];
-            if (value != "bmp" && value != "gif") {
+            const std::optional<OutputFormat> format = FormatNamed(value);
+            if (!format) {
                 return Malformed("unknown output format \"" + value + "\"");
             }
-            const OutputFormat format = value == "bmp" ? OutputFormat::Bmp : OutputFormat::Gif;
-            if (haveFormat && format != command.format) {
+            if (haveFormat && *format != command.format) {
                 return Malformed("conflicting -out options");
             }
-            command.format = format;
+            command.format = *format;
             haveFormat = true;
         } else if (a == "-dither") {
             command.dither = true;
@@ -47,6 +63,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
         } else if (a == "-i") {
             command.interlace = true;
             gifOptions = true;
+        } else if (a == "-frames") {
+            command.frameList = true;
+            gifOptions = true;
+        } else if (a == "-info") {
+            command.info = true;
         } else if (a == "-colors") {
             if (i + 1 >= last) {
                 return Malformed("missing input file");
@@ -55,8 +76,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
             const auto* found = std::find_if(std::begin(kColourCounts), std::end(kColourCounts),
                                              [&](int n) { return std::to_string(n) == value; });
             if (found == std::end(kColourCounts)) {
-                return Malformed("-colors must be 256, 216, 128, 64, 32, 16 or 8, not \"" + value +
-                                 "\"");
+                return Malformed("-colors must be " + ColourCountsText(" or ") + ", not \"" +
+                                 value + "\"");
             }
             command.colors = *found;
             gifOptions = true;
@@ -64,24 +85,38 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
             return Malformed("unknown option \"" + a + "\"");
         }
     }
-    if (!haveFormat) {
-        return Malformed(args.size() == 1 ? "missing -out bmp or -out gif" : "missing -out");
+    if (command.info && (haveFormat || gifOptions)) {
+        return Malformed("-info takes no other option");
+    }
+    if (!haveFormat && !command.info) {
+        return Malformed(args.size() == 1 ? "missing -out bmp, -out gif, -out png or -out frames"
+                                          : "missing -out");
     }
     if (gifOptions && command.format != OutputFormat::Gif) {
-        return Malformed("-dither, -i and -colors apply only to -out gif");
+        return Malformed("-dither, -i, -colors and -frames apply only to -out gif");
     }
     command.input = args[last];
     if (command.input == "-out" || command.input == "-dither" || command.input == "-i" ||
-        command.input == "-colors") {
+        command.input == "-colors" || command.input == "-frames" || command.input == "-info") {
         return Malformed("missing input file");
     }
     return ParseResult{command, {}};
 }
 
 const char* UsageText() {
-    return "usage: nconvert -out bmp <picture.gif>\n"
-           "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
-           "       N is one of 256, 216, 128, 64, 32, 16, 8 (default 256)\n";
+    static const std::string text =
+        "usage: nconvert -out bmp <picture>\n"
+        "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
+        "       nconvert -out gif [-dither] [-i] [-colors N] -frames <frames.txt>\n"
+        "       nconvert -out png <picture.bmp>\n"
+        "       nconvert -out frames <animation.gif>\n"
+        "       nconvert -info <picture>\n"
+        "       nconvert -batch   (requests on standard input, answers on standard output)\n"
+        "       N is one of " +
+        ColourCountsText() + " (default " + std::to_string(kDefaultColourCount) +
+        ")\n"
+        "       -out bmp reads GIF, PNG, JPEG, BMP, WebP and TIFF pictures\n";
+    return text.c_str();
 }
 
 }  // namespace converter

@@ -4,22 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "converter/colour_counts.h"
+
 namespace converter {
 
-/// The two jobs the converter does.
-enum class OutputFormat { Bmp, Gif };
+/// What the converter writes: a bitmap of any picture it reads (a GIF's first frame), a GIF, a PNG,
+/// or every frame of a GIF as bitmaps with a frame list.
+enum class OutputFormat { Bmp, Gif, Png, Frames };
 
 /// One parsed command line.
 struct Command {
     OutputFormat format = OutputFormat::Bmp;
     bool dither = false;
     bool interlace = false;
-    int colors = 256;
+    int colors = kDefaultColourCount;
+    bool frameList = false;  ///< the input is a frame list naming bitmaps (-out gif only)
+    bool info = false;       ///< -info: describe the input (PictureInfo) and write nothing
     std::string input;
 };
-
-/// The colour counts that -colors accepts.
-inline constexpr int kColourCounts[] = {256, 216, 128, 64, 32, 16, 8};
 
 /// Result of parsing: the command, or the reason the command line is malformed.
 struct ParseResult {
@@ -28,8 +30,9 @@ struct ParseResult {
 };
 
 /// Parses the arguments after the program name:
-/// `-out bmp <in>` or `-out gif [-dither] [-i] [-colors N] <in>`, options in any order before the
-/// path, which comes last. Empty arguments (left by doubled blanks) are skipped.
+/// `-out bmp <in>`, `-out png <in>`, `-out frames <in>`,
+/// `-out gif [-dither] [-i] [-colors N] [-frames] <in>` or `-info <in>`, options in any order
+/// before the path, which comes last. Empty arguments (left by doubled blanks) are skipped.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
 /// The usage text printed with a malformed command line.

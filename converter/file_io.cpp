@@ -28,6 +28,35 @@ std::string OutputPathFor(std::string_view input, std::string_view extension) {
     return out;
 }
 
+std::size_t FileSource::Read(std::uint8_t* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t n = ReadSome(handle_, out + done, size - done);
+        if (n == 0) {
+            atEnd_ = true;  // the end, or the file shrank while being read
+            break;
+        }
+        done += n;
+    }
+    read_ += done;
+    atEnd_ = atEnd_ || read_ >= size_;
+    return done;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    FileSource file(path);
+    CheckFileSize(file.Size(), maxBytes);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+void CheckFileSize(std::uint64_t fileBytes, std::uint64_t maxBytes) {
+    if (fileBytes > maxBytes) {
+        throw ConvertError("file too large (" + std::to_string(fileBytes >> 20) + " MiB)");
+    }
+}
+
 AtomicOutputFile::AtomicOutputFile(std::string path) : path_(std::move(path)) {
     const std::size_t separator = path_.find_last_of(kPathSeparators);
     const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;

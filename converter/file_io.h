@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converter/byte_sink.h"
+#include "converter/byte_source.h"
 
 namespace converter {
 
@@ -21,6 +22,32 @@ std::string OutputPathFor(std::string_view input, std::string_view extension);
 /// Reads a whole file (its path in UTF-8). Throws ConvertError when it is missing, unreadable, a
 /// folder, empty or larger than maxBytes.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+
+/// Throws the ConvertError ReadWholeFile gives for a file of fileBytes bytes over maxBytes.
+void CheckFileSize(std::uint64_t fileBytes, std::uint64_t maxBytes);
+
+/// A file read as a stream, a buffer at a time.
+class FileSource : public ByteSource {
+  public:
+    /// Opens the file. Throws ConvertError when it is missing, unreadable, a folder, not a regular
+    /// file or empty.
+    explicit FileSource(const std::string& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::size_t Read(std::uint8_t* out, std::size_t size) override;
+    bool AtEnd() const override { return atEnd_; }
+    /// The file's size when it was opened.
+    std::uint64_t Size() const { return size_; }
+
+  private:
+    // The open file: a descriptor on Linux, a HANDLE on Windows.
+    std::intptr_t handle_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t read_ = 0;
+    bool atEnd_ = false;
+};
 
 /// A file written under a temporary name in the target's folder and renamed into place by
 /// Commit(), so that a failed run leaves an earlier file of that name as it was. Without Commit()

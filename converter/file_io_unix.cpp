@@ -31,14 +31,14 @@ struct FdCloser {
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+FileSource::FileSource(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         throw ConvertError(error == ENOENT ? std::string("file not found")
                                            : SystemReason("cannot open file", error));
     }
-    FdCloser closer{fd};
+    FdCloser closer{fd};  // closes the file when a check below throws
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw ConvertError(SystemReason("cannot read file", errno));
@@ -52,26 +52,25 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
     if (info.st_size == 0) {
         throw ConvertError("file is empty");
     }
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        throw ConvertError("file too large (" + std::to_string(info.st_size >> 20) + " MiB)");
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    handle_ = fd;
+    closer.fd = -1;
+}
+
+FileSource::~FileSource() {
+    ::close(static_cast<int>(handle_));
+}
+
+std::size_t ReadSome(std::intptr_t handle, std::uint8_t* out, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(handle), out, size);
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
         }
-        if (n < 0) {
+        if (errno != EINTR) {
             throw ConvertError(SystemReason("cannot read file", errno));
         }
-        if (n == 0) {
-            bytes.resize(done);  // the file shrank while being read
-            break;
-        }
-        done += static_cast<std::size_t>(n);
     }
-    return bytes;
 }
 
 NewFile CreateUniqueFile(const std::string& prefix) {

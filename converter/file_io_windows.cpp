@@ -60,12 +60,16 @@ std::string SystemReason(const char* what, DWORD error) {
 
 struct HandleCloser {
     HANDLE handle;
-    ~HandleCloser() { CloseHandle(handle); }
+    ~HandleCloser() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+FileSource::FileSource(const std::string& path) {
     const std::wstring wide = Wide(path);
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -79,7 +83,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
                                ? std::string("file not found")
                                : SystemReason("cannot open file", error));
     }
-    HandleCloser closer{file};
+    HandleCloser closer{file};  // closes the file when a check below throws
     if (GetFileType(file) != FILE_TYPE_DISK) {
         throw ConvertError("not a regular file");
     }
@@ -90,24 +94,22 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
     if (size.QuadPart == 0) {
         throw ConvertError("file is empty");
     }
-    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
-        throw ConvertError("file too large (" + std::to_string(size.QuadPart >> 20) + " MiB)");
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    closer.handle = INVALID_HANDLE_VALUE;
+}
+
+FileSource::~FileSource() {
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::size_t ReadSome(std::intptr_t handle, std::uint8_t* out, std::size_t size) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle), out, want, &got, nullptr)) {
+        throw ConvertError(SystemReason("cannot read file", GetLastError()));
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
-        DWORD got = 0;
-        if (!ReadFile(file, bytes.data() + done, want, &got, nullptr)) {
-            throw ConvertError(SystemReason("cannot read file", GetLastError()));
-        }
-        if (got == 0) {
-            bytes.resize(done);  // the file shrank while being read
-            break;
-        }
-        done += got;
-    }
-    return bytes;
+    return got;
 }
 
 NewFile CreateUniqueFile(const std::string& prefix) {

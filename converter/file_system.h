@@ -2,6 +2,7 @@
 // What the converter's file input and output need from the operating system, one file per
 // platform (file_io_unix.cpp, file_io_windows.cpp). Paths are in UTF-8.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,10 @@ struct NewFile {
     std::FILE* file = nullptr;
     std::string path;
 };
+
+/// Reads at most `size` bytes of the file a FileSource opened; 0 at its end. Throws ConvertError
+/// ("cannot read file: ...") on a read error.
+std::size_t ReadSome(std::intptr_t handle, std::uint8_t* out, std::size_t size);
 
 /// Creates a file with a fresh name that begins with `prefix` (a folder and the start of a name).
 /// Throws ConvertError ("cannot create output file: ...") when it cannot.

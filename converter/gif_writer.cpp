@@ -33,19 +33,54 @@ struct MapDeleter {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
+// Closing a GIF that is being written also writes its trailer; an encoder that failed is closed
+// by the handle, one that succeeded explicitly, so that the close's own result counts.
+struct GifWriterCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+using GifWriterHandle = std::unique_ptr<GifFileType, GifWriterCloser>;
+
 }  // namespace
 
-void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
-        image.height > kMaxSide) {
+std::string GiflibErrorText(int code) {
+    // giflib answers NULL for a code it does not know.
+    const char* text = GifErrorString(code);
+    return text != nullptr ? std::string(text) : "giflib error " + std::to_string(code);
+}
+
+struct GifEncoder::State {
+    SinkState sink;
+    GifWriterHandle gif;
+    std::uint32_t width = 0, height = 0;
+    bool interlace = false;
+    std::vector<GifPixelType> line;  // giflib masks the line it is given
+
+    [[noreturn]] void Fail(const char* step) const {
+        const std::string reason = sink.error.empty() ? GiflibErrorText(gif->Error) : sink.error;
+        throw ConvertError(std::string("cannot write the GIF ") + step + " (" + reason + ")");
+    }
+    void Check(int result, const char* step) const {
+        if (result == GIF_ERROR) {
+            Fail(step);
+        }
+    }
+};
+
+GifEncoder::GifEncoder(ByteSink& out, std::uint32_t width, std::uint32_t height,
+                       const std::vector<Rgba>& palette, int plays, bool interlace)
+    : state_(std::make_unique<State>()) {
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
         throw ConvertError("picture size not valid for a GIF");
     }
-    if (image.palette.empty() || image.palette.size() > 256) {
+    if (palette.empty() || palette.size() > 256) {
         throw ConvertError("palette size not valid for a GIF");
     }
     // The colour table of a GIF holds a power of two entries, at least two.
     int bits = 1;
-    while ((std::size_t{1} << bits) < image.palette.size()) {
+    while ((std::size_t{1} << bits) < palette.size()) {
         ++bits;
     }
     std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(1 << bits, nullptr));
@@ -53,68 +88,103 @@ void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
         throw ConvertError("out of memory while writing the GIF");
     }
     for (int i = 0; i < map->ColorCount; ++i) {
-        const Rgba c =
-            static_cast<std::size_t>(i) < image.palette.size() ? image.palette[i] : Rgba{};
+        const Rgba c = static_cast<std::size_t>(i) < palette.size() ? palette[i] : Rgba{};
         map->Colors[i] = GifColorType{c.r, c.g, c.b};
     }
 
-    SinkState state{&out, {}};
+    State& s = *state_;
+    s.sink.sink = &out;
+    s.width = width;
+    s.height = height;
+    s.interlace = interlace;
     int error = 0;
-    GifFileType* gif = EGifOpen(&state, WriteToSink, &error);
-    if (gif == nullptr) {
-        throw ConvertError("cannot start the GIF (" + std::string(GifErrorString(error)) + ")");
+    s.gif.reset(EGifOpen(&s.sink, WriteToSink, &error));
+    if (!s.gif) {
+        throw ConvertError("cannot start the GIF (" + GiflibErrorText(error) + ")");
     }
-    auto fail = [&](const char* step) {
-        std::string reason = state.error.empty() ? GifErrorString(gif->Error) : state.error;
-        EGifCloseFile(gif, &error);
-        throw ConvertError(std::string("cannot write the GIF ") + step + " (" + reason + ")");
-    };
+    EGifSetGifVersion(s.gif.get(), true);
+    s.Check(EGifPutScreenDesc(s.gif.get(), static_cast<int>(width), static_cast<int>(height), 8, 0,
+                              map.get()),
+            "header");
+    if (plays != 1) {
+        const int repeats = plays <= 0 ? 0 : std::min(plays - 1, 65535);
+        const GifByteType loop[3] = {1, static_cast<GifByteType>(repeats & 0xFF),
+                                     static_cast<GifByteType>(repeats >> 8)};
+        s.Check(EGifPutExtensionLeader(s.gif.get(), APPLICATION_EXT_FUNC_CODE), "loop count");
+        s.Check(EGifPutExtensionBlock(s.gif.get(), 11, "NETSCAPE2.0"), "loop count");
+        s.Check(EGifPutExtensionBlock(s.gif.get(), 3, loop), "loop count");
+        s.Check(EGifPutExtensionTrailer(s.gif.get()), "loop count");
+    }
+}
 
-    EGifSetGifVersion(gif, true);
-    const auto width = static_cast<int>(image.width);
-    const auto height = static_cast<int>(image.height);
-    if (EGifPutScreenDesc(gif, width, height, 8, 0, map.get()) == GIF_ERROR) {
-        fail("header");
+GifEncoder::~GifEncoder() = default;
+
+void GifEncoder::AddFrame(const GifFrameSettings& frame, const std::uint8_t* indices,
+                          std::size_t stride) {
+    State& s = *state_;
+    if (!s.gif) {
+        throw ConvertError("cannot write the GIF frame (already finished)");
     }
-    if (image.transparentIndex >= 0) {
-        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, image.transparentIndex};
+    if (frame.width == 0 || frame.height == 0 || frame.left + frame.width > s.width ||
+        frame.top + frame.height > s.height) {
+        throw ConvertError("frame does not lie on the GIF's screen");
+    }
+    if (frame.control) {
+        const GraphicsControlBlock gcb{frame.disposal, false, std::clamp(frame.delay, 0, 65535),
+                                       frame.transparentIndex};
         GifByteType extension[4];
         const std::size_t size = EGifGCBToExtension(&gcb, extension);
-        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), extension) ==
-            GIF_ERROR) {
-            fail("transparency");
-        }
+        s.Check(EGifPutExtension(s.gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size),
+                                 extension),
+                "transparency");
     }
-    if (EGifPutImageDesc(gif, 0, 0, width, height, interlace, nullptr) == GIF_ERROR) {
-        fail("frame header");
-    }
+    s.Check(EGifPutImageDesc(s.gif.get(), static_cast<int>(frame.left), static_cast<int>(frame.top),
+                             static_cast<int>(frame.width), static_cast<int>(frame.height),
+                             s.interlace, nullptr),
+            "frame header");
 
-    std::vector<GifPixelType> line(image.width);  // giflib masks the line it is given
+    s.line.resize(frame.width);
     auto putRow = [&](std::uint32_t y) {
-        const std::uint8_t* row = image.indices.data() + std::size_t{y} * image.width;
-        std::copy(row, row + image.width, line.begin());
-        if (EGifPutLine(gif, line.data(), width) == GIF_ERROR) {
-            fail("pixels");
-        }
+        const std::uint8_t* row = indices + std::size_t{y} * stride;
+        std::copy(row, row + frame.width, s.line.begin());
+        s.Check(EGifPutLine(s.gif.get(), s.line.data(), static_cast<int>(frame.width)), "pixels");
     };
-    if (interlace) {
+    if (s.interlace) {
         static constexpr std::uint32_t kStart[] = {0, 4, 2, 1};
         static constexpr std::uint32_t kStep[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
-            for (std::uint32_t y = kStart[pass]; y < image.height; y += kStep[pass]) {
+            for (std::uint32_t y = kStart[pass]; y < frame.height; y += kStep[pass]) {
                 putRow(y);
             }
         }
     } else {
-        for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
             putRow(y);
         }
     }
-    if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-        throw ConvertError(
-            "cannot finish the GIF (" +
-            (state.error.empty() ? std::string(GifErrorString(error)) : state.error) + ")");
+}
+
+void GifEncoder::Finish() {
+    State& s = *state_;
+    if (!s.gif) {
+        return;
     }
+    int error = 0;
+    if (EGifCloseFile(s.gif.release(), &error) == GIF_ERROR) {
+        throw ConvertError("cannot finish the GIF (" +
+                           (s.sink.error.empty() ? GiflibErrorText(error) : s.sink.error) + ")");
+    }
+}
+
+void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
+    GifEncoder gif(out, image.width, image.height, image.palette, 1, interlace);
+    GifFrameSettings frame;
+    frame.width = image.width;
+    frame.height = image.height;
+    frame.transparentIndex = image.transparentIndex;
+    frame.control = image.transparentIndex >= 0;
+    gif.AddFrame(frame, image.indices.data(), image.width);
+    gif.Finish();
 }
 
 }  // namespace converter

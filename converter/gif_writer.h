@@ -1,14 +1,58 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "converter/byte_sink.h"
 #include "converter/image.h"
 
 namespace converter {
+
+/// giflib's text for an error code, or "giflib error N" for a code it has no text for.
+std::string GiflibErrorText(int code);
 
 /// Writes a palette picture as a one-frame GIF89a with a global colour table, LZW-compressed;
 /// with interlace the frame is flagged interlaced and its rows go out in the four-pass order.
 /// A transparent palette entry is declared in a graphic control extension. Throws ConvertError
 /// when giflib or the sink fails.
 void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out);
+
+/// Where one frame goes on the screen and how it shows.
+struct GifFrameSettings {
+    std::uint32_t left = 0, top = 0, width = 0, height = 0;
+    int transparentIndex = -1;  ///< palette entry that leaves the screen as it was, or -1
+    int delay = 0;              ///< hundredths of a second, at most 65535
+    int disposal = 0;           ///< 0 unspecified, 1 keep, 2 clear to transparent, 3 restore
+    bool control = true;        ///< writes the graphic control extension holding the above
+};
+
+/// Writes a GIF89a a frame at a time: the screen and one global colour table first, then each
+/// frame's graphic control extension and LZW-compressed rows, interlaced or not. Nothing is kept
+/// of a frame once it is written.
+class GifEncoder {
+  public:
+    /// Starts the GIF: a screen of width x height, the palette (at most 256 entries, padded to a
+    /// power of two) and, unless plays is 1, a NETSCAPE2.0 loop extension (plays 0: for ever; the
+    /// loop count written is plays - 1, the repeats after the first play). Throws ConvertError for
+    /// sizes a GIF cannot hold and when giflib or the sink fails.
+    GifEncoder(ByteSink& out, std::uint32_t width, std::uint32_t height,
+               const std::vector<Rgba>& palette, int plays, bool interlace);
+    ~GifEncoder();
+    GifEncoder(const GifEncoder&) = delete;
+    GifEncoder& operator=(const GifEncoder&) = delete;
+
+    /// Writes one frame, which must lie on the screen; its rows come from `indices`, `stride`
+    /// entries apart. Throws ConvertError when giflib or the sink fails.
+    void AddFrame(const GifFrameSettings& frame, const std::uint8_t* indices, std::size_t stride);
+    /// Writes the trailer. Throws ConvertError when giflib or the sink fails.
+    void Finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace converter

@@ -16,11 +16,11 @@ Image::Image(std::uint32_t width, std::uint32_t height) : width_(width), height_
     }
 }
 
-bool Image::HasTransparency() const {
-    const Rgba* p = Pixels();
-    const std::size_t count = PixelCount();
-    // The least alpha of a block of pixels, a loop the compiler vectorizes; most pictures have no
-    // transparent pixel, so the whole picture is scanned.
+namespace {
+
+// True when some pixel's alpha is at most `limit`. The least alpha of a block of pixels is a loop
+// the compiler vectorizes; most pictures have no such pixel, so the whole picture is scanned.
+bool AnyAlphaAtMost(const Rgba* p, std::size_t count, std::uint8_t limit) {
     constexpr std::size_t kBlock = 256;
     std::size_t i = 0;
     for (; i + kBlock <= count; i += kBlock) {
@@ -28,16 +28,26 @@ bool Image::HasTransparency() const {
         for (std::size_t k = 0; k < kBlock; ++k) {
             least = std::min(least, p[i + k].a);
         }
-        if (least == 0) {
+        if (least <= limit) {
             return true;
         }
     }
     for (; i < count; ++i) {
-        if (p[i].a == 0) {
+        if (p[i].a <= limit) {
             return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool Image::HasTransparency() const {
+    return AnyAlphaAtMost(Pixels(), PixelCount(), 0);
+}
+
+bool Image::IsOpaque() const {
+    return !AnyAlphaAtMost(Pixels(), PixelCount(), 254);
 }
 
 }  // namespace converter

@@ -13,8 +13,10 @@ namespace converter {
 inline constexpr std::uint32_t kMaxSide = 65535;
 
 /// Default limit on the bytes a decoded picture may take; larger pictures are refused before
-/// anything is allocated.
-inline constexpr std::uint64_t kDefaultMaxDecodedBytes = std::uint64_t{1} << 30;
+/// anything is allocated. A bitmap file holds at most 4 GiB of pixels, 3 bytes each, so every
+/// bitmap decodes within 6 GiB, the joined 16383 x 65535 part (4 GiB) included; only a GIF screen
+/// that no bitmap could carry is refused.
+inline constexpr std::uint64_t kDefaultMaxDecodedBytes = std::uint64_t{6} << 30;
 
 /// One colour, 8 bits per channel, in the order red, green, blue, alpha.
 struct Rgba {
@@ -39,6 +41,8 @@ class Image {
     const Rgba* Pixels() const { return pixels_.get(); }
     /// True when at least one pixel is transparent (alpha 0).
     bool HasTransparency() const;
+    /// True when every pixel is fully opaque (alpha 255).
+    bool IsOpaque() const;
 
   private:
     struct FreeDeleter {
@@ -47,6 +51,13 @@ class Image {
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::unique_ptr<Rgba[], FreeDeleter> pixels_;
+};
+
+/// A picture's width and height in pixels, as its reader will decode it.
+struct PictureSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 
 /// A palette picture ready for a GIF: one byte per pixel, top-down rows without padding.

@@ -127,39 +127,60 @@ struct Histogram {
     std::vector<liq_histogram_entry> entries;  // mean colour and pixel count of each used bin
 };
 
+// Pixel counts and channel sums by bin, gathered over one picture or several.
+class HistogramBins {
+  public:
+    explicit HistogramBins(int bits)
+        : bits_(bits), count_(std::size_t{1} << (3 * bits), 0), sum_(count_.size(), {0, 0, 0}) {}
+
+    // Counts every `step`-th pixel that is not masked (transparent).
+    void Add(const Image& image, const std::vector<std::uint8_t>& mask, int step) {
+        const int shift = 8 - bits_;
+        const Rgba* p = image.Pixels();
+        const std::size_t n = image.PixelCount();
+        for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(step)) {
+            if (!mask.empty() && mask[i]) {
+                continue;
+            }
+            const Rgba c = p[i];
+            const std::size_t bin = (std::size_t{c.r} >> shift) << (2 * bits_) |
+                                    (std::size_t{c.g} >> shift) << bits_ |
+                                    (std::size_t{c.b} >> shift);
+            ++count_[bin];
+            sum_[bin][0] += c.r;
+            sum_[bin][1] += c.g;
+            sum_[bin][2] += c.b;
+        }
+    }
+
+    Histogram Entries() const {
+        Histogram h;
+        for (std::size_t bin = 0; bin < count_.size(); ++bin) {
+            if (count_[bin] == 0) {
+                continue;
+            }
+            const std::uint64_t c = count_[bin];
+            auto mean = [&](int ch) {
+                return static_cast<unsigned char>(
+                    (sum_[bin][static_cast<std::size_t>(ch)] + c / 2) / c);
+            };
+            h.entries.push_back(liq_histogram_entry{liq_color{mean(0), mean(1), mean(2), 255},
+                                                    static_cast<unsigned>(c)});
+        }
+        return h;
+    }
+
+  private:
+    int bits_;
+    std::vector<std::uint32_t> count_;
+    std::vector<std::array<std::uint64_t, 3>> sum_;
+};
+
 Histogram BuildHistogram(const Image& image, const std::vector<std::uint8_t>& mask, int bits,
                          int step) {
-    const int shift = 8 - bits;
-    const std::size_t bins = std::size_t{1} << (3 * bits);
-    std::vector<std::uint32_t> count(bins, 0);
-    std::vector<std::array<std::uint64_t, 3>> sum(bins, {0, 0, 0});
-    const Rgba* p = image.Pixels();
-    const std::size_t n = image.PixelCount();
-    for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(step)) {
-        if (!mask.empty() && mask[i]) {
-            continue;
-        }
-        const Rgba c = p[i];
-        const std::size_t bin = (std::size_t{c.r} >> shift) << (2 * bits) |
-                                (std::size_t{c.g} >> shift) << bits | (std::size_t{c.b} >> shift);
-        ++count[bin];
-        sum[bin][0] += c.r;
-        sum[bin][1] += c.g;
-        sum[bin][2] += c.b;
-    }
-    Histogram h;
-    for (std::size_t bin = 0; bin < bins; ++bin) {
-        if (count[bin] == 0) {
-            continue;
-        }
-        const std::uint64_t c = count[bin];
-        auto mean = [&](int ch) {
-            return static_cast<unsigned char>((sum[bin][static_cast<std::size_t>(ch)] + c / 2) / c);
-        };
-        h.entries.push_back(liq_histogram_entry{liq_color{mean(0), mean(1), mean(2), 255},
-                                                static_cast<unsigned>(c)});
-    }
-    return h;
+    HistogramBins bins(bits);
+    bins.Add(image, mask, step);
+    return bins.Entries();
 }
 
 // Lloyd's k-means over the histogram: each entry goes to its nearest palette colour, and each
@@ -191,10 +212,11 @@ void Refine(const Histogram& h, std::vector<Rgba>& palette, int iterations) {
     }
 }
 
-// Maps each pixel to its nearest palette entry (a run of one colour is looked up once), then
-// moves every entry to the mean of the pixels mapped to it: with the mapping fixed, that is the
-// colour of least squared error.
-void RemapNearest(const Image& image, std::vector<Rgba>& palette, IndexedImage& out) {
+// Maps each pixel to its nearest palette entry (a run of one colour is looked up once); with
+// `recentre`, then moves every entry to the mean of the pixels mapped to it: with the mapping
+// fixed, that is the colour of least squared error.
+void RemapNearest(const Image& image, std::vector<Rgba>& palette, IndexedImage& out,
+                  bool recentre) {
     PaletteSearch search(palette);
     std::vector<std::array<std::uint64_t, 4>> sums(palette.size(), {0, 0, 0, 0});
     const Rgba* p = image.Pixels();
@@ -209,6 +231,9 @@ void RemapNearest(const Image& image, std::vector<Rgba>& palette, IndexedImage& 
             lastKey = key;
         }
         out.indices[i] = last;
+        if (!recentre) {
+            continue;
+        }
         auto& s = sums[last];
         s[0] += c.r;
         s[1] += c.g;
@@ -281,9 +306,9 @@ void DitherToPalette(const Image& image, const std::vector<std::uint8_t>& mask,
     out.palette = palette;
 }
 
-void QuantizeWithLiq(Image& image, int colours, const QuantizeOptions& options, bool transparency,
-                     IndexedImage& out) {
-    const QuantizeTuning& tuning = options.tuning;
+// Readies the pixels for a palette: with transparency, transparent pixels are filled and marked
+// in the returned mask; without, every pixel counts as opaque.
+std::vector<std::uint8_t> PreparePixels(Image& image, bool transparency) {
     std::vector<std::uint8_t> mask;
     if (transparency) {
         FillTransparent(image, mask);
@@ -293,6 +318,10 @@ void QuantizeWithLiq(Image& image, int colours, const QuantizeOptions& options, 
             p[i].a = 255;
         }
     }
+    return mask;
+}
+
+LiqPtr<liq_attr> NewLiqAttr(int colours, int speed) {
     // libimagequant only sees the histogram here, a bounded amount of work; its OpenMP threads
     // spin while waiting for each other, which measured slower than one thread even for the
     // largest pictures, and several times slower for small ones on a busy machine.
@@ -302,49 +331,81 @@ void QuantizeWithLiq(Image& image, int colours, const QuantizeOptions& options, 
         throw ConvertError("colour reduction failed (out of memory)");
     }
     Check(liq_set_max_colors(attr.get(), colours), "colour count");
-    Check(liq_set_speed(attr.get(), tuning.speed), "speed");
-    const int width = static_cast<int>(image.Width());
-    const int height = static_cast<int>(image.Height());
+    Check(liq_set_speed(attr.get(), speed), "speed");
+    return attr;
+}
 
-    // 1. A first palette from libimagequant, built from the histogram of the opaque pixels.
-    Histogram histogram;
-    std::vector<Rgba> palette;
-    LiqPtr<liq_image> whole;  // must outlive the histogram's quantization
-    {
-        LiqPtr<liq_histogram> hist(liq_histogram_create(attr.get()));
-        if (!hist) {
-            throw ConvertError("colour reduction failed (out of memory)");
-        }
-        if (tuning.histogramBits > 0) {
-            histogram = BuildHistogram(image, mask, tuning.histogramBits, tuning.sampleStep);
-            Check(
-                liq_histogram_add_colors(hist.get(), attr.get(), histogram.entries.data(),
-                                         static_cast<int>(histogram.entries.size()), tuning.gamma),
-                "histogram");
-        } else {
-            whole.reset(
-                liq_image_create_rgba(attr.get(), image.Pixels(), width, height, tuning.gamma));
-            if (!whole) {
-                throw ConvertError("colour reduction failed (image)");
-            }
-            Check(liq_histogram_add_image(hist.get(), attr.get(), whole.get()), "histogram");
-        }
-        liq_result* raw = nullptr;
-        Check(liq_histogram_quantize(hist.get(), attr.get(), &raw), "palette");
-        LiqPtr<liq_result> result(raw);
-        const liq_palette* found = liq_get_palette(result.get());
-        for (unsigned i = 0; i < found->count; ++i) {
-            const liq_color& c = found->entries[i];
-            palette.push_back(Rgba{c.r, c.g, c.b, 255});
-        }
+LiqPtr<liq_histogram> NewLiqHistogram(liq_attr* attr) {
+    LiqPtr<liq_histogram> hist(liq_histogram_create(attr));
+    if (!hist) {
+        throw ConvertError("colour reduction failed (out of memory)");
     }
-    // 2. Refinement for the least squared error.
+    return hist;
+}
+
+// The palette libimagequant finds for the colours added to `hist`.
+std::vector<Rgba> LiqPalette(liq_attr* attr, liq_histogram* hist) {
+    liq_result* raw = nullptr;
+    Check(liq_histogram_quantize(hist, attr, &raw), "palette");
+    LiqPtr<liq_result> result(raw);
+    const liq_palette* found = liq_get_palette(result.get());
+    std::vector<Rgba> palette;
+    for (unsigned i = 0; i < found->count; ++i) {
+        const liq_color& c = found->entries[i];
+        palette.push_back(Rgba{c.r, c.g, c.b, 255});
+    }
+    return palette;
+}
+
+// At most `colours` opaque entries for the colours of a histogram: libimagequant's palette, then
+// refined for the least squared error.
+std::vector<Rgba> ChooseFromHistogram(const Histogram& histogram, int colours,
+                                      const QuantizeTuning& tuning) {
+    LiqPtr<liq_attr> attr = NewLiqAttr(colours, tuning.speed);
+    LiqPtr<liq_histogram> hist = NewLiqHistogram(attr.get());
+    Check(liq_histogram_add_colors(hist.get(), attr.get(), histogram.entries.data(),
+                                   static_cast<int>(histogram.entries.size()), tuning.gamma),
+          "histogram");
+    std::vector<Rgba> palette = LiqPalette(attr.get(), hist.get());
     if (tuning.refineIterations > 0 && !histogram.entries.empty()) {
         Refine(histogram, palette, tuning.refineIterations);
     }
-    // 3. The pixels mapped to the palette.
+    return palette;
+}
+
+// libimagequant's palette from every pixel of the picture rather than from a histogram of ours.
+std::vector<Rgba> ChooseFromWholeImage(Image& image, int colours, const QuantizeTuning& tuning) {
+    LiqPtr<liq_attr> attr = NewLiqAttr(colours, tuning.speed);
+    LiqPtr<liq_histogram> hist = NewLiqHistogram(attr.get());
+    LiqPtr<liq_image> whole(liq_image_create_rgba(attr.get(), image.Pixels(),
+                                                  static_cast<int>(image.Width()),
+                                                  static_cast<int>(image.Height()), tuning.gamma));
+    if (!whole) {
+        throw ConvertError("colour reduction failed (image)");
+    }
+    Check(liq_histogram_add_image(hist.get(), attr.get(), whole.get()), "histogram");
+    return LiqPalette(attr.get(), hist.get());
+}
+
+void QuantizeWithLiq(Image& image, int colours, const QuantizeOptions& options, bool transparency,
+                     IndexedImage& out) {
+    const QuantizeTuning& tuning = options.tuning;
+    const std::vector<std::uint8_t> mask = PreparePixels(image, transparency);
+    const int width = static_cast<int>(image.Width());
+    const int height = static_cast<int>(image.Height());
+
+    // 1. A palette for the opaque pixels, refined for the least squared error.
+    Histogram histogram;
+    std::vector<Rgba> palette;
+    if (tuning.histogramBits > 0) {
+        histogram = BuildHistogram(image, mask, tuning.histogramBits, tuning.sampleStep);
+        palette = ChooseFromHistogram(histogram, colours, tuning);
+    } else {
+        palette = ChooseFromWholeImage(image, colours, tuning);
+    }
+    // 2. The pixels mapped to the palette.
     if (!options.dither && tuning.ownRemap) {
-        RemapNearest(image, palette, out);
+        RemapNearest(image, palette, out, true);
         out.palette = palette;
     } else if (options.dither && tuning.ownDither) {
         DitherToPalette(image, mask, palette, tuning.ditherMaxError, out);
@@ -415,6 +476,105 @@ IndexedImage Quantize(Image& image, const QuantizeOptions& options) {
         out.transparentIndex = static_cast<int>(out.palette.size());
         out.palette.push_back(Rgba{0, 0, 0, 0});
     }
+    return out;
+}
+
+struct PaletteChooser::State {
+    explicit State(const QuantizeOptions& o)
+        : options(o), bins(o.tuning.histogramBits > 0 ? o.tuning.histogramBits : 5) {}
+    QuantizeOptions options;
+    bool added = false;
+    bool transparency = false;
+    ExactPalette exact{256};
+    bool exactFits = true;  // every opaque colour so far is in `exact`
+    HistogramBins bins;
+};
+
+PaletteChooser::PaletteChooser(const QuantizeOptions& options) {
+    if (options.maxColors < 2 || options.maxColors > 256) {
+        throw ConvertError("colour count must be between 2 and 256");
+    }
+    state_ = std::make_unique<State>(options);
+}
+
+PaletteChooser::~PaletteChooser() = default;
+
+void PaletteChooser::Add(const Image& image) {
+    State& s = *state_;
+    s.added = true;
+    std::vector<std::uint8_t> mask;
+    if (image.HasTransparency()) {
+        s.transparency = true;
+        mask.resize(image.PixelCount());
+        const Rgba* p = image.Pixels();
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            mask[i] = p[i].a == 0 ? 1 : 0;
+        }
+    }
+    if (s.exactFits) {
+        const Rgba* p = image.Pixels();
+        for (std::size_t i = 0, n = image.PixelCount(); i < n && s.exactFits; ++i) {
+            s.exactFits = p[i].a == 0 || s.exact.IndexOf(p[i]) >= 0;
+        }
+    }
+    s.bins.Add(image, mask, std::max(1, s.options.tuning.sampleStep));
+}
+
+Palette PaletteChooser::Choose() {
+    State& s = *state_;
+    if (!s.added) {
+        throw ConvertError("no picture to choose a palette for");
+    }
+    const int colours = s.options.maxColors - (s.transparency ? 1 : 0);
+    Palette palette;
+    if (s.exactFits && static_cast<int>(s.exact.Colours().size()) <= colours) {
+        palette.colours = s.exact.Colours();
+    } else {
+        palette.colours = ChooseFromHistogram(s.bins.Entries(), colours, s.options.tuning);
+    }
+    if (palette.colours.empty()) {  // only transparent pixels: a colour table needs an entry
+        palette.colours.push_back(Rgba{0, 0, 0, 255});
+    }
+    if (s.transparency) {
+        palette.transparentIndex = static_cast<int>(palette.colours.size());
+        palette.colours.push_back(Rgba{0, 0, 0, 0});
+    }
+    return palette;
+}
+
+IndexedImage MapToPalette(Image& image, const Palette& palette, const QuantizeOptions& options) {
+    IndexedImage out;
+    out.width = image.Width();
+    out.height = image.Height();
+    out.indices.resize(image.PixelCount());
+    std::vector<Rgba> opaque = palette.colours;
+    if (palette.transparentIndex >= 0) {
+        opaque.erase(opaque.begin() + palette.transparentIndex);
+    }
+    if (opaque.empty()) {
+        throw ConvertError("palette has no colour");
+    }
+    const bool transparency = palette.transparentIndex >= 0 && image.HasTransparency();
+    const std::vector<std::uint8_t> mask = PreparePixels(image, transparency);
+    if (options.dither) {
+        DitherToPalette(image, mask, opaque, options.tuning.ditherMaxError, out);
+    } else {
+        RemapNearest(image, opaque, out, false);
+    }
+    // Indices past the transparent entry move up by one.
+    if (palette.transparentIndex >= 0) {
+        const auto t = static_cast<std::uint8_t>(palette.transparentIndex);
+        for (std::size_t i = 0; i < out.indices.size(); ++i) {
+            std::uint8_t& index = out.indices[i];
+            if (!mask.empty() && mask[i]) {
+                index = t;
+            } else if (index >= t) {
+                ++index;
+            }
+        }
+    }
+    out.palette = palette.colours;
+    out.transparentIndex = palette.transparentIndex;
     return out;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "converter/image.h"
 
 namespace converter {
@@ -37,5 +41,43 @@ struct QuantizeOptions {
 /// pixels are used as scratch space and are not meaningful afterwards. Throws ConvertError when
 /// quantization fails.
 IndexedImage Quantize(Image& image, const QuantizeOptions& options);
+
+/// One palette for several pictures: opaque colours, then an entry of alpha 0 for transparent
+/// pixels when any of the pictures has one.
+struct Palette {
+    std::vector<Rgba> colours;  ///< at most maxColors entries, the transparent one included
+    int transparentIndex = -1;  ///< the transparent entry, or -1
+};
+
+/// Chooses one palette for pictures shown one after another (the frames of an animation), by the
+/// rule Quantize uses for one picture: the pictures' own colours when they have few enough between
+/// them, otherwise libimagequant's palette from a histogram of all their opaque pixels, refined
+/// for the least squared error. Pictures are added one at a time and not kept, so memory does not
+/// grow with their number. A histogramBits of 0 counts as 5 here.
+class PaletteChooser {
+  public:
+    /// Throws ConvertError when options.maxColors is not between 2 and 256.
+    explicit PaletteChooser(const QuantizeOptions& options);
+    ~PaletteChooser();
+    PaletteChooser(const PaletteChooser&) = delete;
+    PaletteChooser& operator=(const PaletteChooser&) = delete;
+
+    /// Counts the colours of one more picture.
+    void Add(const Image& image);
+    /// Returns the palette for every picture added. Throws ConvertError when none was added or
+    /// quantization fails.
+    Palette Choose();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// Maps a picture to a palette chosen for it: each opaque pixel to its nearest entry, or by
+/// serpentine Floyd-Steinberg error diffusion with options.dither; transparent pixels to the
+/// palette's transparent entry (opaque if it has none). Unlike Quantize, the palette is never
+/// adjusted to the picture, so pictures mapped to one palette share its colours exactly. The
+/// picture's pixels are used as scratch space and are not meaningful afterwards.
+IndexedImage MapToPalette(Image& image, const Palette& palette, const QuantizeOptions& options);
 
 }  // namespace converter

@@ -1,5 +1,6 @@
 #include "converter/run.h"
 
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -7,24 +8,56 @@
 #include "converter/bmp_writer.h"
 #include "converter/convert_error.h"
 #include "converter/file_io.h"
+#include "converter/frame_files.h"
 #include "converter/gif_reader.h"
 #include "converter/gif_writer.h"
+#include "converter/picture_info.h"
+#include "converter/picture_reader.h"
+#include "converter/png_writer.h"
 #include "converter/quantizer.h"
 
 namespace converter {
 namespace {
 
-// Room for the headers of a bitmap whose pixels reach the decoded-size cap.
-constexpr std::uint64_t kMaxInputBytes = kDefaultMaxDecodedBytes + (std::uint64_t{1} << 20);
+const char* ExtensionOf(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Bmp:
+            return "bmp";
+        case OutputFormat::Gif:
+            return "gif";
+        case OutputFormat::Png:
+            return "png";
+        case OutputFormat::Frames:
+            return "frames";
+    }
+    return "bmp";
+}
 
+// A bitmap turns into a GIF or a PNG; every kind of picture turns into a bitmap. A PNG may be
+// wider or higher than a GIF, so its bitmap is held only to the decoded-size cap.
 Image ReadPicture(const Command& command) {
-    std::vector<std::uint8_t> bytes = ReadWholeFile(command.input, kMaxInputBytes);
-    return command.format == OutputFormat::Bmp ? DecodeGif(bytes) : DecodeBmp(bytes);
+    std::vector<std::uint8_t> bytes = ReadWholeFile(command.input, kMaxBitmapFileBytes);
+    switch (command.format) {
+        case OutputFormat::Bmp:
+            return DecodePicture(bytes);
+        case OutputFormat::Gif:
+            return DecodeBmp(bytes);
+        case OutputFormat::Png:
+            return DecodeBmp(bytes, kDefaultMaxDecodedBytes,
+                             std::numeric_limits<std::uint32_t>::max());
+        case OutputFormat::Frames:
+            break;  // frames are read one at a time by ExecuteFrames
+    }
+    throw ConvertError("unknown output format");
 }
 
 void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
     if (command.format == OutputFormat::Bmp) {
         WriteBmp(image, out);
+        return;
+    }
+    if (command.format == OutputFormat::Png) {
+        WritePng(image, out);
         return;
     }
     QuantizeOptions options;
@@ -35,39 +68,103 @@ void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
     WriteGif(indexed, command.interlace, out);
 }
 
+// The animation modes stream their frames, so reading and writing interleave; `blamed` follows.
+void ExecuteFrames(const Command& command, const std::string& output, std::string& blamed) {
+    if (command.format == OutputFormat::Frames) {
+        WriteFrameFolder(command.input, output, blamed);
+        return;
+    }
+    AnimationOptions options;
+    options.quantize.maxColors = command.colors;
+    options.quantize.dither = command.dither;
+    options.interlace = command.interlace;
+    WriteGifFromFrameList(command.input, options, output, blamed);
+}
+
+Outcome Succeeded(std::string fields = {}) {
+    Outcome outcome;
+    outcome.ok = true;
+    outcome.fields = std::move(fields);
+    return outcome;
+}
+
+Outcome Failed(const std::string& blamed, const std::string& reason) {
+    Outcome outcome;
+    outcome.reason = OneLine("nconvert: " + blamed + ": " + reason);
+    return outcome;
+}
+
 }  // namespace
 
-int Execute(const Command& command, std::FILE* errors) {
-    const std::string output =
-        OutputPathFor(command.input, command.format == OutputFormat::Bmp ? "bmp" : "gif");
-    const std::string* blamed = &command.input;
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+Outcome Perform(const Command& command) {
+    if (command.info) {
+        try {
+            return Succeeded(FormatPictureInfo(ReadPictureInfo(command.input)));
+        } catch (const ConvertError& e) {
+            return Failed(command.input, e.what());
+        } catch (const std::bad_alloc&) {
+            return Failed(command.input, "out of memory");
+        }
+    }
+    const std::string output = OutputPathFor(command.input, ExtensionOf(command.format));
+    std::string blamed = command.input;
     try {
         if (output == command.input) {
             throw ConvertError("the output file would replace the input file");
         }
+        if (command.format == OutputFormat::Frames || command.frameList) {
+            ExecuteFrames(command, output, blamed);
+            return Succeeded();
+        }
         Image image = ReadPicture(command);
-        blamed = &output;
+        blamed = output;
         AtomicOutputFile out(output);
-        blamed = &command.input;
+        blamed = command.input;
         WritePicture(command, std::move(image), out);
-        blamed = &output;
+        blamed = output;
         out.Commit();
-        return kExitOk;
+        return Succeeded();
     } catch (const ConvertError& e) {
-        std::fprintf(errors, "nconvert: %s: %s\n", blamed->c_str(), e.what());
+        return Failed(blamed, e.what());
     } catch (const std::bad_alloc&) {
-        std::fprintf(errors, "nconvert: %s: out of memory\n", blamed->c_str());
+        return Failed(blamed, "out of memory");
     }
-    return kExitFailed;
 }
 
-int Run(const std::vector<std::string>& args, std::FILE* errors) {
+Outcome Perform(const std::vector<std::string>& args) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.command) {
-        std::fprintf(errors, "nconvert: %s\n%s", parsed.error.c_str(), UsageText());
+        Outcome outcome;
+        outcome.malformed = true;
+        outcome.reason = OneLine("nconvert: " + parsed.error);
+        return outcome;
+    }
+    return Perform(*parsed.command);
+}
+
+int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* errors) {
+    const Outcome outcome = Perform(args);
+    if (outcome.ok) {
+        if (!outcome.fields.empty()) {
+            std::fprintf(out, "%s\n", outcome.fields.c_str());
+        }
+        return kExitOk;
+    }
+    std::fprintf(errors, "%s\n", outcome.reason.c_str());
+    if (outcome.malformed) {
+        std::fputs(UsageText(), errors);
         return kExitUsage;
     }
-    return Execute(*parsed.command, errors);
+    return kExitFailed;
 }
 
 }  // namespace converter

@@ -3,6 +3,7 @@
 #include "filelist/file_list.h"
 #include "platform/file_attributes.h"
 #include "platform/platform.h"
+#include "settings/setting_keys.h"
 
 namespace filelist {
 
@@ -20,8 +21,9 @@ QString ExtensionPrompt() {
            QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)");
 }
 
-void AppendFolderFiles(ListControl& list, const FolderList& folders, const QString& pattern,
-                       platform::ErrorReport& report, int firstStep) {
+int AppendFolderFiles(ListControl& list, const FolderList& folders, const QString& pattern,
+                      platform::ErrorReport& report, int firstStep) {
+    int added = 0;
     const QStringList entries = folders.Entries();
     for (const QString& entry : entries) {
         QString folder;
@@ -40,39 +42,59 @@ void AppendFolderFiles(ListControl& list, const FolderList& folders, const QStri
             // large tree for nothing.
             if (report.test(firstStep + 8,
                             [&] { return file.attributes != kSkippedFileAttributes; })) {
-                report.step(firstStep + 10, [&] { list.Append(NormalizePath(path)); });
+                report.step(firstStep + 10, [&] {
+                    list.Append(NormalizePath(path));
+                    ++added;
+                });
             }
         }
     }
+    return added;
 }
 
-void AddAllFilesInFolder(ListControl& list, settings::SettingsStore& settings,
-                         platform::Dialogs& dialogs, platform::ErrorSink& errors,
-                         WindowPointer& pointer, const FolderAccess& access) {
-    platform::ErrorReport report(errors, kLocation);
+QString FolderAddNote(const FolderAddResult& result) {
+    if (!result.listed) {
+        return QString();
+    }
+    if (result.added == 1) {
+        return QStringLiteral("1 file added");
+    }
+    if (result.added > 1) {
+        return QStringLiteral("%1 files added").arg(result.added);
+    }
+    const QString kind = result.extension == QLatin1String("*")
+                             ? QString()
+                             : QStringLiteral(".") + result.extension + QLatin1Char(' ');
+    return QStringLiteral("No ") + kind + QStringLiteral("files found in ") + result.folder;
+}
 
-    QString extension;
+FolderAddResult AddAllFilesInFolder(ListControl& list, settings::SettingsStore& settings,
+                                    platform::Dialogs& dialogs, platform::ErrorSink& errors,
+                                    WindowPointer& pointer, const FolderAccess& access) {
+    platform::ErrorReport report(errors, kLocation);
+    FolderAddResult result;
+
+    QString& extension = result.extension;
     report.step(100, [&] {
-        extension = dialogs.inputBox(
-            ExtensionPrompt(),
-            settings.ReadSetting(QStringLiteral("Extension"), QStringLiteral("gif")));
+        extension = dialogs.inputBox(ExtensionPrompt(),
+                                     settings::ReadKey(settings, settings::kExtensionKey));
     });
     if (!extension.isEmpty()) {
-        report.step(102, [&] { settings.WriteSetting(QStringLiteral("Extension"), extension); });
+        report.step(102, [&] { settings::WriteKey(settings, settings::kExtensionKey, extension); });
     }
     if (extension.isEmpty()) {
-        return;  // [104]
+        return result;  // [104]
     }
 
-    QString folder;
+    QString& folder = result.folder;
     report.step(106, [&] {
         folder = BrowseForFolder(dialogs, QStringLiteral("Please select folder:"),
-                                 settings.ReadSetting(QStringLiteral("LastFolder"), QString()));
+                                 settings::ReadKey(settings, settings::kAddFolderKey));
     });
     if (folder.isEmpty()) {
-        return;  // [108]
+        return result;  // [108]
     }
-    report.step(110, [&] { settings.WriteSetting(QStringLiteral("LastFolder"), folder); });
+    report.step(110, [&] { settings::WriteKey(settings, settings::kAddFolderKey, folder); });
 
     report.step(112, [&] { pointer.SetMousePointer(kWindowPointerBusy); });
 
@@ -82,9 +104,12 @@ void AddAllFilesInFolder(ListControl& list, settings::SettingsStore& settings,
         GetSubDirectories2016(folderList, true, errors, access);
     });
 
-    AppendFolderFiles(list, folderList, QStringLiteral("*.") + extension, report, 116);
+    result.listed = true;
+    result.added =
+        AppendFolderFiles(list, folderList, QStringLiteral("*.") + extension, report, 116);
 
     report.step(128, [&] { pointer.SetMousePointer(kWindowPointerDefault); });
+    return result;
 }
 
 }  // namespace filelist

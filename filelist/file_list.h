@@ -1,7 +1,8 @@
 #pragma once
 // The file list: the ordered input files of a join, held by a ListControl (the window's list view
-// or a MemoryList). Entries are plain path texts; positions are 1-based. The editing commands are
-// guarded by the busy flag (the window's hourglass pointer) and do nothing while a long task runs.
+// or a MemoryList). Entries are plain path texts; positions are 1-based. The editing commands take
+// `busy`, the window's explicit state of a running job or folder add, and do nothing while it is
+// set.
 
 #include <QString>
 

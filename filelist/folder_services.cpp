@@ -1,8 +1,10 @@
 #include "filelist/folder_services.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <optional>
 
+#include "filelist/natural_order.h"
 #include "platform/directory_search.h"
 #include "platform/file_attributes.h"
 #include "platform/platform.h"
@@ -18,7 +20,6 @@ const QString kLocation = QStringLiteral("in Pellinor2021/08/31.AddFolder.GetSub
 // hidden (22), and the same as a reparse point (1046).
 constexpr int kSkippedFolder = 22;
 constexpr int kSkippedFolderLink = 1046;
-constexpr int kMaxPath = 260;
 constexpr qint64 kEventInterval = 5;  // milliseconds
 
 bool IsDirectoryWith(const FolderAccess& access, const QString& path) {
@@ -191,7 +192,8 @@ void TreeListing::List(FolderList& folderList, bool recursive, platform::ErrorSi
             continue;
         }
         const QString v = folderList.slot(i);
-        if (!report.test(100, [&] { return IsDirectoryWith(access, v) && v.size() < kMaxPath; })) {
+        // No length limit of its own: a path too long for the platform fails to be read below.
+        if (!report.test(100, [&] { return IsDirectoryWith(access, v); })) {
             continue;
         }
         report.step(102, [&] { access.doEvents(); });
@@ -200,13 +202,14 @@ void TreeListing::List(FolderList& folderList, bool recursive, platform::ErrorSi
         }
         // [106] Reading the sub-folders has its own handling: a failure skips the rest of them
         // without a report, and a folder that denies access or has gone is left out of the listing.
+        // The sub-folders read before a failure are kept.
+        QStringList names;
         try {
             access.readSubFolders(v, [&](const QString& name) {
                 access.doEvents();
-                if (name.size() < kMaxPath && !HasUnsupportedChars(name) &&
-                    !name.contains(QLatin1Char('?')) && name != QLatin1String(".") &&
-                    name != QLatin1String("..")) {
-                    newList.Append(v + name + platform::kSeparator);
+                if (!HasUnsupportedChars(name) && !name.contains(QLatin1Char('?')) &&
+                    name != QLatin1String(".") && name != QLatin1String("..")) {
+                    names.append(name);
                 }
             });
         } catch (const platform::RuntimeError& e) {
@@ -215,6 +218,10 @@ void TreeListing::List(FolderList& folderList, bool recursive, platform::ErrorSi
                 folderList.RemoveFirst(v);
             }
         } catch (const std::exception&) {
+        }
+        SortNatural(names);
+        for (const QString& name : names) {
+            newList.Append(v + name + platform::kSeparator);
         }
     }
 
@@ -245,7 +252,12 @@ QList<platform::FoundFile> GetFolderFileEntries(const QString& folder, const QSt
     }
     // The search keeps only the names that IsExistingFile accepts, testing each on the open
     // folder instead of by its full path.
-    return platform::SearchFiles(path, pattern);
+    QList<platform::FoundFile> found = platform::SearchFiles(path, pattern);
+    std::sort(found.begin(), found.end(),
+              [](const platform::FoundFile& a, const platform::FoundFile& b) {
+                  return NaturalLess(a.name, b.name);
+              });
+    return found;
 }
 
 QStringList GetFolderFiles(const QString& folder, const QString& pattern) {

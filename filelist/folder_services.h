@@ -63,7 +63,8 @@ QString BrowseForFolder(platform::Dialogs& dialogs, const QString& title,
                         const QString& startFolder);
 
 // Appends to `folderList` every folder below its entries, breadth-first by depth: the entries,
-// then all folders one level below them grouped by parent, then two levels below, and so on. A
+// then all folders one level below them grouped by parent, then two levels below, and so on; the
+// sub-folders of one parent in natural order (natural_order.h). A
 // folder whose sub-folders cannot be read for lack of permission or because it vanished is
 // removed from the list it was in. `recursive` is true for every caller. Errors other than those
 // of reading sub-folders are reported to `errors` with this procedure's location text.
@@ -71,7 +72,7 @@ void GetSubDirectories2016(FolderList& folderList, bool recursive, platform::Err
                            const FolderAccess& access = FolderAccess());
 
 // The bare names of the files of `folder` (with or without a trailing separator) that match
-// `pattern`, in the order the file system gives them, hidden ones included, folders left out.
+// `pattern`, in natural order (natural_order.h), hidden ones included, folders left out.
 // Throws platform::RuntimeError when the folder cannot be read.
 QStringList GetFolderFiles(const QString& folder, const QString& pattern);
 

@@ -1,17 +1,11 @@
 #include "join/canvas.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "platform/runtime_error.h"
-
-using platform::RuntimeError;
 
 namespace join {
 
@@ -27,26 +21,6 @@ int Grown(int capacity, int needed, int limit) {
 }
 
 }  // namespace
-
-QImage LoadPicture(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
-        throw RuntimeError(platform::kFileNotFound, QStringLiteral("File not found: %1").arg(path));
-    }
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        throw RuntimeError(platform::kInvalidPicture,
-                           QStringLiteral("Invalid picture: %1").arg(path));
-    }
-    return image;
-}
-
-void SavePicture(const QImage& image, const QString& path) {
-    if (image.isNull() || !image.save(path, "BMP")) {
-        throw RuntimeError(platform::kPathFileAccessError,
-                           QStringLiteral("Path/File access error: %1").arg(path));
-    }
-}
 
 int ReducedSide(int side, int percent) {
     const float factor = float(percent) / 100.0f;
@@ -74,10 +48,13 @@ void DrawStretched(QImage& canvas, const QImage& picture) {
     if (canvas.isNull() || picture.isNull()) {
         return;
     }
+    const QImage scaled = picture.scaled(canvas.width(), canvas.height(), Qt::IgnoreAspectRatio,
+                                         Qt::SmoothTransformation);
+    if (scaled.isNull()) {
+        throw std::bad_alloc();
+    }
     QPainter painter(&canvas);
-    painter.drawImage(0, 0,
-                      picture.scaled(canvas.width(), canvas.height(), Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation));
+    painter.drawImage(0, 0, scaled);
 }
 
 Canvas::~Canvas() {

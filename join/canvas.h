@@ -1,19 +1,12 @@
 #pragma once
-// The off-screen pictures of a join: loading and saving bitmaps, reducing a picture, and the
-// composite canvas the pictures are placed on.
+// The off-screen pictures of a join: reducing a picture, and the composite canvas the pictures
+// are placed on.
 
 #include <QColor>
 #include <QImage>
 #include <QString>
 
 namespace join {
-
-// Loads the picture in `path`. Throws platform::RuntimeError naming the file when it is missing
-// ("File not found: ...") or not a picture ("Invalid picture: ...").
-QImage LoadPicture(const QString& path);
-
-// Writes `image` to `path` as a bitmap. Throws platform::RuntimeError naming the file on failure.
-void SavePicture(const QImage& image, const QString& path);
 
 // The reduced length of a side of `side` pixels at `percent`: side times the single-precision
 // factor percent / 100, formed exactly and rounded to the nearest integer, halves to even. A
@@ -24,6 +17,7 @@ int ReducedSide(int side, int percent);
 QImage BlankPicture(int width, int height, const QColor& background);
 
 // Draws `picture` smoothly stretched to fill `canvas` exactly; transparent pixels show the canvas.
+// Throws std::bad_alloc when the stretched copy cannot be held.
 void DrawStretched(QImage& canvas, const QImage& picture);
 
 // The composite: a picture of a set size showing the background wherever nothing is drawn. Its

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "converter/colour_counts.h"
 #include "join/file_routines.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -21,7 +22,33 @@ namespace join {
 
 namespace {
 
-const QChar kQuote = QLatin1Char('"');
+// The converter's report of a failure: "nconvert: <file>: <reason>", the file being its input or
+// its output.
+struct ConverterReason {
+    QString file;
+    QString text;
+};
+
+ConverterReason ReadReason(const QByteArray& errorOutput, const QStringList& files) {
+    QString line = QString::fromLocal8Bit(errorOutput).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString program = QStringLiteral("nconvert: ");
+    if (line.startsWith(program)) {
+        line = line.mid(program.size());
+        for (const QString& file : files) {
+            // The converter shows control characters of a path as "?", to keep to one line.
+            QString shown = file;
+            for (QChar& c : shown) {
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+                    c = QLatin1Char('?');
+                }
+            }
+            if (!file.isEmpty() && line.startsWith(shown + QStringLiteral(": "))) {
+                return {file, line.mid(shown.size() + 2)};
+            }
+        }
+    }
+    return {QString(), line};
+}
 
 bool HoldsBytes(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
@@ -34,8 +61,8 @@ bool HoldsBytes(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-QString ConverterFile(const QString& scratch) {
-    return scratch + platform::kSeparator + QStringLiteral("nconvert") +
+QString ConverterFile(const QString& folder) {
+    return folder + platform::kSeparator + QStringLiteral("nconvert") +
            QLatin1String(platform::kExecutableSuffix);
 }
 
@@ -71,43 +98,92 @@ QString ConverterOptions(bool dither, bool interlace, int colors) {
     if (interlace) {
         options += QStringLiteral("-i ");
     }
-    switch (colors) {
-        case 256:
-        case 216:
-        case 128:
-        case 64:
-        case 32:
-        case 16:
-        case 8:
-            options += QStringLiteral("-colors ") + QString::number(colors);
-            break;
-        default:
-            break;
+    if (converter::IsColourCount(colors)) {
+        options += QStringLiteral("-colors ") + QString::number(colors);
     }
     return options;
 }
 
-QString BitmapCommandLine(const QString& scratch, const QString& sourceCopy) {
-    return kQuote + ConverterFile(scratch) + kQuote + QStringLiteral(" -out bmp ") + kQuote +
-           sourceCopy + kQuote;
+QStringList BitmapArguments(const QString& input) {
+    return {QStringLiteral("-out"), QStringLiteral("bmp"), input};
 }
 
-QString GifCommandLine(const QString& scratch, const QString& options, const QString& bitmap) {
-    return kQuote + ConverterFile(scratch) + kQuote + QStringLiteral(" -out gif ") + options +
-           QStringLiteral(" ") + kQuote + bitmap + kQuote;
+QStringList GifArguments(const QString& options, const QString& input) {
+    QStringList arguments{QStringLiteral("-out"), QStringLiteral("gif")};
+    arguments += options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    arguments.append(input);
+    return arguments;
 }
 
-int RunAndWait(const QString& commandLine, int windowStyle) {
-    if (windowStyle < 0 || windowStyle > 6) {
-        windowStyle = 6;
+QString ConverterOutputOf(const QStringList& arguments) {
+    if (arguments.size() < 3) {
+        return QString();
     }
-    (void)windowStyle;  // hidden or minimised: every process here is started without a window
+    const QString& input = arguments.last();
+    const qsizetype slash = input.lastIndexOf(platform::kSeparator);
+    const qsizetype dot = input.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? input.left(dot) : input;
+    return stem + QLatin1Char('.') + arguments.at(1);
+}
+
+void CheckConverterOutput(const QStringList& arguments, const QString& shownPath) {
+    if (arguments.value(0) == QLatin1String("-info")) {
+        return;
+    }
+    const QFileInfo output(ConverterOutputOf(arguments));
+    const bool folder = arguments.value(1) == QLatin1String("frames");
+    if (folder ? !output.isDir() : !output.isFile()) {
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("The converter wrote nothing: %1").arg(shownPath));
+    }
+}
+
+platform::RuntimeError ConverterFailure(const QByteArray& reasonLine, const QStringList& arguments,
+                                        const QString& shownPath, int exitCode) {
+    const QString input = arguments.isEmpty() ? QString() : arguments.last();
+    const ConverterReason reason = ReadReason(reasonLine, {input, ConverterOutputOf(arguments)});
+    if (reason.text.isEmpty()) {
+        return RuntimeError(platform::kPathFileAccessError,
+                            QStringLiteral("The converter failed (exit status %1): %2")
+                                .arg(exitCode)
+                                .arg(shownPath));
+    }
+    const QString named = reason.file.isEmpty() || reason.file == input ? shownPath : reason.file;
+    const int number =
+        reason.text.startsWith(QLatin1String("out of memory"))
+            ? platform::kOutOfMemory
+            : (reason.file == input ? platform::kInvalidPicture : platform::kPathFileAccessError);
+    return RuntimeError(
+        number, reason.text.left(1).toUpper() + reason.text.mid(1) + QStringLiteral(": ") + named);
+}
+
+bool RunConverter(const QString& converter, const QStringList& arguments, const QString& shownPath,
+                  const std::function<bool()>& cancelRequested) {
     const platform::ProcessOutcome outcome =
-        platform::RunProcess(platform::SplitCommandLine(commandLine));
-    if (!outcome.started) {
-        return outcome.startError + kStartErrorBase;
+        platform::RunProcess(QStringList{converter} + arguments, cancelRequested);
+    if (outcome.cancelled) {
+        return false;
     }
-    return outcome.exitCode;
+    if (!outcome.started) {
+        throw ConverterNotStartedError(converter, outcome.startError);
+    }
+    if (outcome.crashed) {
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("The converter ended abnormally: %1").arg(shownPath));
+    }
+    if (outcome.exitCode == 0) {
+        CheckConverterOutput(arguments, shownPath);
+        return true;
+    }
+    throw ConverterFailure(outcome.errorOutput, arguments, shownPath, outcome.exitCode);
+}
+
+ConverterNotStarted ConverterNotStartedError(const QString& converter, int startError) {
+    return startError == platform::kFileNotFound
+               ? ConverterNotStarted(platform::kFileNotFound,
+                                     QStringLiteral("File not found: %1").arg(converter))
+               : ConverterNotStarted(platform::kPermissionDenied,
+                                     QStringLiteral("Permission denied: %1").arg(converter));
 }
 
 }  // namespace join

@@ -1,17 +1,22 @@
 #pragma once
-// The converter invocation: the converter travels inside the program as a resource, is written to
-// the scratch folder for a job, and is run with one of two command lines.
+// The converter invocation: the converter travels inside the program as a resource, is written
+// into the job's scratch folder, and is run on files of that folder with one of two argument
+// lists. Its exit status and its one-line reason on standard error decide what the job reports.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/runtime_error.h"
 
 namespace join {
 
 // Qt resource holding the converter's executable (the program resource "CUSTOM" 101).
 inline constexpr char kConverterResource[] = ":/converter/nconvert";
 
-// The converter file in `scratch`: scratch + separator + "nconvert" (+ ".exe" on Windows).
-QString ConverterFile(const QString& scratch);
+// The converter file in `folder`: folder + separator + "nconvert" (+ ".exe" on Windows).
+QString ConverterFile(const QString& folder);
 
 // The embedded converter's bytes. Throws platform::RuntimeError when the resource is missing.
 QByteArray LoadConverterResource();
@@ -22,23 +27,49 @@ QByteArray LoadConverterResource();
 void InstallConverter(const QByteArray& bytes, const QString& path);
 
 // The option arguments: "-dither " when dithering, "-i " when interlacing, then "-colors N" for a
-// colour count N of 256, 216, 128, 64, 32, 16 or 8 (any other count gives no colour piece).
+// colour count N of converter::kColourCounts (any other count gives no colour piece).
 QString ConverterOptions(bool dither, bool interlace, int colors);
 
-// The bitmap conversion of a source copy: "<converter file>" -out bmp "<sourceCopy>".
-QString BitmapCommandLine(const QString& scratch, const QString& sourceCopy);
+// The arguments that turn the GIF `input` into a bitmap beside it: -out bmp <input>.
+QStringList BitmapArguments(const QString& input);
 
-// The GIF conversion of a composite or part bitmap:
-// "<converter file>" -out gif <options> "<bitmap>".
-QString GifCommandLine(const QString& scratch, const QString& options, const QString& bitmap);
+// The arguments that turn the bitmap `input` into a GIF beside it: -out gif <options> <input>,
+// the option text split at its blanks. Every path is one argument, whatever characters it holds.
+QStringList GifArguments(const QString& options, const QString& input);
 
-// Offset the runtime adds to an error number when a program cannot be started (0x80040000).
-inline constexpr int kStartErrorBase = -2147221504;
+// The converter could not be started at all: every later conversion would fail alike.
+class ConverterNotStarted : public platform::RuntimeError {
+  public:
+    using platform::RuntimeError::RuntimeError;
+};
 
-// Starts `commandLine` (program and arguments split at blanks, quotation marks delimiting paths)
-// and waits until it ends while pending events run. Returns the exit code, or the start error's
-// number + kStartErrorBase when it cannot be started (53 for a missing program gives -2147221451).
-// `windowStyle` (0 to 6, anything else counts as 6) has no meaning on this platform. Never throws.
-int RunAndWait(const QString& commandLine, int windowStyle = 6);
+// The converter could not be started: ConverterNotStarted naming the converter, "File not
+// found: ..." or "Permission denied: ...", from the platform's start error number.
+ConverterNotStarted ConverterNotStartedError(const QString& converter, int startError);
+
+// The file the converter writes for `arguments`: the input (their last) without its last
+// extension, followed by the output format ("-out bmp" gives ".bmp"; "-out frames" a folder).
+QString ConverterOutputOf(const QStringList& arguments);
+
+// Throws "The converter wrote nothing: <shownPath>" when a conversion the converter called done
+// left no output; a description (-info) writes nothing and passes.
+void CheckConverterOutput(const QStringList& arguments, const QString& shownPath);
+
+// The error a failed conversion stands for, from the converter's one-line reason
+// "nconvert: <file>: <reason>": the reason followed by `shownPath` when the file is the input (so
+// the user reads the name of the file they know), by the file it names otherwise;
+// "The converter failed (exit status <exitCode>): <shownPath>" when it gave no reason.
+platform::RuntimeError ConverterFailure(const QByteArray& reasonLine, const QStringList& arguments,
+                                        const QString& shownPath, int exitCode);
+
+// Runs `converter` with `arguments` (whose last one is the file it reads) and waits for it while
+// pending events run. `cancelRequested` is asked while it runs; once it answers true the converter
+// is stopped and false returned. Returns true when the converter finished its work. Otherwise
+// throws platform::RuntimeError with the converter's own reason followed by the file it names:
+// `shownPath` when that is its input (so the user reads the name of the file they know, "Not a
+// GIF file: /pictures/notes.gif"), the job's file otherwise; ConverterNotStarted, naming the
+// converter, when it could not be started.
+bool RunConverter(const QString& converter, const QStringList& arguments, const QString& shownPath,
+                  const std::function<bool()>& cancelRequested = {});
 
 }  // namespace join

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 
@@ -10,23 +11,13 @@ using platform::RuntimeError;
 
 namespace join {
 
-bool PathExists(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    return QFileInfo::exists(path);
-}
-
-bool IsDirectory(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    return QFileInfo(path).isDir();
-}
+namespace {
+// A copy moves the bytes in blocks of this size.
+constexpr qint64 kCopyBlockBytes = 1 << 20;
+}  // namespace
 
 void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
-    platform::DoEvents();
-    if (PathExists(path)) {
+    if (platform::PathExists(path)) {
         return;
     }
     QFile file(path);
@@ -46,7 +37,6 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
 }
 
 void RemoveFile(const QString& path) {
-    platform::DoEvents();
     if (QFile::remove(path)) {
         return;
     }
@@ -73,22 +63,55 @@ void ForceDeleteFile(const QString& path) {
     }
 }
 
-void CopyFileReplacing(const QString& source, const QString& target) {
-    if (!QFileInfo(source).isFile()) {
+void CopyEntry(const QString& source, const QString& target) {
+    const QFileInfo info(source);
+    if (!info.exists()) {
         throw RuntimeError(platform::kFileNotFound,
                            QStringLiteral("File not found: %1").arg(source));
     }
-    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
-        if (!QFile::remove(target)) {
-            throw RuntimeError(platform::kPermissionDenied,
-                               QStringLiteral("Permission denied: %1").arg(target));
+    if (info.isDir()) {
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("Is a folder: %1").arg(source));
+    }
+    if (!info.isFile()) {
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("Not a plain file: %1").arg(source));
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        throw in.error() == QFileDevice::OpenError && !info.isReadable()
+            ? RuntimeError(platform::kPermissionDenied,
+                           QStringLiteral("Permission denied: %1").arg(source))
+            : RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("%1: %2").arg(in.errorString(), source));
+    }
+    QFile out(target);
+    auto fail = [&](const QFile& culprit, const QString& path) {
+        const QString reason = culprit.errorString();
+        out.close();
+        out.remove();
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("%1: %2").arg(reason, path));
+    };
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        throw RuntimeError(platform::kPathFileAccessError,
+                           QStringLiteral("%1: %2").arg(out.errorString(), target));
+    }
+    QByteArray block(kCopyBlockBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(block.data(), block.size());
+        if (got < 0) {
+            fail(in, source);
+        }
+        if (got == 0) {
+            break;
+        }
+        if (out.write(block.constData(), got) != got) {
+            fail(out, target);
         }
     }
-    QFile file(source);
-    if (!file.copy(target)) {
-        throw RuntimeError(
-            platform::kPathFileAccessError,
-            QStringLiteral("Path/File access error: %1 (%2)").arg(target, file.errorString()));
+    if (!out.flush()) {
+        fail(out, target);
     }
 }
 

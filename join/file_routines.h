@@ -6,26 +6,22 @@
 
 namespace join {
 
-// True when `path` names an existing file (or anything whose time stamp can be read); false for an
-// empty or missing path. Never throws.
-bool PathExists(const QString& path);
-
-// True when `path` names an existing folder; a trailing separator is accepted. Never throws.
-bool IsDirectory(const QString& path);
-
-// Lets pending events run; then, unless `path` exists, creates it and writes `bytes`. Refuses to
+// Unless `path` exists, creates it and writes `bytes`. Refuses to
 // follow a link planted in its place. Throws platform::RuntimeError when it cannot write.
 void WriteBytesToFile(const QByteArray& bytes, const QString& path);
 
-// Lets pending events run, then deletes `path`; when the plain delete fails it deletes by force.
+// Deletes `path`; when the plain delete fails it deletes by force.
 // Reports nothing: a missing or undeletable file is left as it is.
 void RemoveFile(const QString& path);
 
 // Deletes `path` even when it is read-only. Throws platform::RuntimeError when it cannot.
 void ForceDeleteFile(const QString& path);
 
-// Copies `source` to `target`, replacing a file of that name. Throws platform::RuntimeError naming
-// the file when the source is missing or the copy fails.
-void CopyFileReplacing(const QString& source, const QString& target);
+// Copies the listed file `source` to `target`, a new file of the job's folder. Throws
+// platform::RuntimeError naming `source` when it is missing ("File not found: ..."), a folder ("Is
+// a folder: ..."), not a plain file (a device or a pipe: "Not a plain file: ...") or unreadable
+// ("Permission denied: ..."); a failing write names `target` and the reason. A partial copy is
+// removed.
+void CopyEntry(const QString& source, const QString& target);
 
 }  // namespace join

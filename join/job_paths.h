@@ -1,5 +1,5 @@
 #pragma once
-// The file names of one join job, each formed by plain concatenation from the paths as given.
+// The names of a join job's results, each formed by plain concatenation from the output path.
 
 #include <QString>
 
@@ -12,18 +12,7 @@ struct OutputName {
 };
 OutputName SplitOutputPath(const QString& outputPath);
 
-// scratch + "/" + the source path's last piece.
-QString SourceCopyPath(const QString& scratch, const QString& source);
-
-// The source copy path with the text after its last "." replaced by "bmp" (a.b.gif gives a.b.bmp).
-QString ConvertedBitmapPath(const QString& sourceCopy);
-
-// scratch + "/" + the last three digits of `entry`, zero-padded, + "." + the last three characters
-// of the converted bitmap path: entry 7 gives ".../007.bmp", entry 1000 ".../000.bmp".
-QString ReducedBitmapPath(const QString& scratch, int entry, const QString& convertedBitmap);
-
-// base + "-" + part + "." + extension, and base + "-" + part + ".gif".
-QString PartBitmapPath(const OutputName& output, int part);
+// base + "-" + part + ".gif": the GIF of part `part` when the result is written in parts.
 QString PartGifPath(const OutputName& output, int part);
 
 }  // namespace join

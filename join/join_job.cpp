@@ -1,13 +1,16 @@
 #include "join/join_job.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-#include <limits>
+#include <QColor>
+#include <new>
+#include <optional>
 
+#include "join/bitmap_file.h"
 #include "join/canvas.h"
 #include "join/converter.h"
 #include "join/file_routines.h"
 #include "join/job_paths.h"
+#include "join/job_steps.h"
+#include "join/result_set.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_folder.h"
@@ -18,274 +21,241 @@ namespace join {
 
 namespace {
 
-const QString kLocation = QStringLiteral("in Corvex2021/08/31.modJoinImages.JoinImages ");
-
-// A strip is written out before it would grow wider than this (horizontal mode).
+// A strip is written out as a part before it would grow wider than this (horizontal mode).
 constexpr int kWidthLimit = 16383;
 // A GIF holds at most this many pixels a side, so vertical stacks are cut at this height.
 constexpr int kHeightLimit = 65535;
-// The cleared composite's placeholder size before the first placement (33 twips).
-constexpr int kPlaceholder = 2;
 
-int CheckedSum(int a, int b) {
-    const qint64 sum = qint64(a) + b;
-    if (sum > std::numeric_limits<int>::max() || sum < std::numeric_limits<int>::min()) {
-        throw RuntimeError(platform::kOverflow, QStringLiteral("Overflow"));
-    }
-    return int(sum);
+// The gap fill.
+const QColor kBackground(240, 240, 240);
+
+[[noreturn]] void OutOfMemory(const QString& path, const QString& what) {
+    throw RuntimeError(platform::kOutOfMemory,
+                       QStringLiteral("Out of memory: %1 (%2)").arg(path, what));
 }
 
-// The state and steps of one job, one member per step group so the procedure reads like its steps.
+// The state and steps of one job.
 class Job {
   public:
-    Job(JoinHost& host, platform::ErrorSink& errors, const QString& outputPath, bool vertical)
+    Job(JoinHost& host, platform::ErrorSink& errors, JoinOptions options)
         : host_(host),
-          report_(errors, kLocation),
-          outputPath_(outputPath),
-          vertical_(vertical),
-          scratch_(platform::ScratchFolder()),
-          background_(host.Background()),
-          canvas_(background_, vertical ? kHeightLimit : kWidthLimit, kHeightLimit) {}
+          report_(errors, kJobLocation),
+          options_(std::move(options)),
+          output_(SplitOutputPath(options_.outputFolder + QStringLiteral("joined.bmp"))),
+          vertical_(options_.direction == Direction::Vertical),
+          canvas_(kBackground, vertical_ ? kHeightLimit : kWidthLimit, kHeightLimit) {}
 
     JoinResult Run();
 
   private:
-    void PlaceVertically();
-    void PlaceHorizontally();
-    void WritePart();
+    // Writes the converter into a scratch folder of the job's own. False when that failed: then
+    // nothing can be converted, and the job ends after the one report.
+    bool Prepare();
+    // The entry's picture, converted, loaded and reduced as chosen; none when that failed (each
+    // failure reported once) or the job was cancelled. Its files in the scratch folder are gone.
+    std::optional<QImage> PictureOf(int entry, const QString& source);
+    QImage Reduced(const QImage& picture, int percent, const QString& source) const;
+    // Places the picture after the ones before it, first writing the strip so far as a part when
+    // the picture would make it too large for one GIF. False when it could not be placed.
+    bool Place(const QImage& picture, const QString& source);
+    // Saves the composite as `bitmapName` in the scratch folder, gives its memory back, has the
+    // converter make the GIF and stages it beside `finalPath`. A strip that cannot be written
+    // leaves the set incomplete, so that nothing is put in place.
+    void WriteStrip(const QString& bitmapName, const QString& finalPath, JobStep saveStep,
+                    JobStep convertStep);
     void Finish();
-    // Runs the converter from the scratch folder, once the folder is checked to be private.
-    void RunConverter(const QString& commandLine);
-    // The composite as placed so far; empty while no picture has been placed, so that the
-    // placeholder is never written out as a result.
-    QImage Composite() const {
-        return compositeWidth_ > 0 && compositeHeight_ > 0 ? canvas_.View() : QImage();
+
+    bool Cancelled() {
+        if (!cancelled_ && host_.CancelRequested()) {
+            cancelled_ = true;
+        }
+        return cancelled_;
     }
-    QString Options() {
-        return ConverterOptions(host_.Dither(), host_.Interlace(), host_.Colors());
-    }
+    bool Stopped() const { return cancelled_ || incomplete_ || noConverter_; }
+    QString ScratchFile(const QString& name) const { return folder_->File(name); }
 
     JoinHost& host_;
     platform::ErrorReport report_;
-    const QString outputPath_;
+    const JoinOptions options_;
+    const OutputName output_;
     const bool vertical_;
-    const QString scratch_;
-    const QColor background_;
+    const std::function<bool()> cancel_ = [this] { return Cancelled(); };
+
+    // Destroyed in reverse order: the staged results first, then the scratch folder.
+    std::optional<platform::JobFolder> folder_;
+    QString converter_;
+    ResultSet results_;
     Canvas canvas_;
 
-    QByteArray converterBytes_;
-    OutputName output_;
-    qint16 part_ = 0;
-    int compositeWidth_ = 0;
-    int compositeHeight_ = 0;
-    QString source_;
-    QString sourceCopy_;
-    QString convertedBitmap_;
-    QString reducedBitmap_;
-    QString options_;
-    int percent_ = 0;
-    int reducedWidth_ = 0;
-    int reducedHeight_ = 0;
-    QImage creator_;  // the measuring slot
-    QImage newpic_;   // the reduction canvas
-    QImage current_;  // the picture to place
-    int w_ = 0;
-    int h_ = 0;
+    JoinResult result_;
+    int part_ = 0;   // parts written so far
+    int width_ = 0;  // the composite of the current strip
+    int height_ = 0;
+    int inStrip_ = 0;  // pictures placed on it
+    bool cancelled_ = false;
+    bool incomplete_ = false;   // a part could not be written: the set cannot be completed
+    bool noConverter_ = false;  // the converter cannot be started: nothing can be converted
 };
 
 JoinResult Job::Run() {
-    const QString converter = ConverterFile(scratch_);
-
-    report_.step(100, [&] { converterBytes_ = LoadConverterResource(); });
-    report_.step(102, [&] {
-        platform::EnsurePrivateFolder(scratch_);
-        InstallConverter(converterBytes_, converter);
-    });
-    report_.step(106, [&] { RemoveFile(host_.OutputFolder() + QStringLiteral("joined.gif")); });
-    report_.step(108, [&] { output_ = SplitOutputPath(outputPath_); });
-    report_.step(122, [&] { canvas_.Clear(kPlaceholder, kPlaceholder); });
-    report_.step(134, [&] { part_ = 0; });
-
-    const int count = host_.EntryCount();
-    for (int j = 1; j <= count; ++j) {
-        report_.step(138, [&] {
-            source_ = host_.EntryText(j);
-            const int now = host_.EntryCount();
-            if (now == 0) {
-                throw RuntimeError(11, QStringLiteral("Division by zero"));
-            }
-            host_.SetProgress(double(j) / double(now) * 100.0,
-                              QStringLiteral("Processing: ") + FileNameOf(source_));
+    result_.entries = host_.EntryCount();
+    if (Prepare()) {
+        for (int j = 1; j <= result_.entries && !Stopped() && !Cancelled(); ++j) {
+            const QString source = host_.EntryText(j);
+            host_.SetProgress(double(j) / double(result_.entries) * 100.0,
+                              QStringLiteral("Processing: ") + FileNameOf(source));
             host_.DoEvents();
-        });
-        report_.step(150, [&] { sourceCopy_ = SourceCopyPath(scratch_, source_); });
-        report_.step(156, [&] {
-            platform::EnsurePrivateFolder(scratch_);
-            CopyFileReplacing(host_.EntryText(j), sourceCopy_);
-        });
-        report_.step(158, [&] { convertedBitmap_ = ConvertedBitmapPath(sourceCopy_); });
-        report_.step(170, [&] { RunConverter(BitmapCommandLine(scratch_, sourceCopy_)); });
-        report_.step(172, [&] { percent_ = host_.Percentage(); });
-        bool placeable = true;
-        if (report_.test(174, [&] { return host_.Reduced(); })) {
-            report_.step(176, [&] { newpic_ = QImage(); });
-            report_.step(
-                180, [&] { reducedBitmap_ = ReducedBitmapPath(scratch_, j, convertedBitmap_); });
-            placeable = report_.step(182, [&] { creator_ = LoadPicture(convertedBitmap_); });
-            if (!placeable) {
-                report_.step(246, [&] { RemoveFile(convertedBitmap_); });
-                continue;
+            if (Cancelled()) {
+                break;
             }
-            report_.step(184, [&] { reducedWidth_ = ReducedSide(creator_.width(), percent_); });
-            report_.step(186, [&] { reducedHeight_ = ReducedSide(creator_.height(), percent_); });
-            report_.step(
-                188, [&] { newpic_ = BlankPicture(reducedWidth_, reducedHeight_, background_); });
-            report_.step(192, [&] { DrawStretched(newpic_, creator_); });
-            report_.step(194, [&] {
-                platform::EnsurePrivateFolder(scratch_);
-                SavePicture(newpic_, reducedBitmap_);
-            });
-            placeable = report_.step(196, [&] { current_ = LoadPicture(reducedBitmap_); });
+            const std::optional<QImage> picture = PictureOf(j, source);
+            if (picture && Place(*picture, source)) {
+                ++result_.placed;
+            }
+        }
+        if (!Stopped() && !Cancelled()) {
+            Finish();
+        }
+    }
+    result_.cancelled = cancelled_;
+    result_.failures = report_.failures();
+    return result_;
+}
+
+bool Job::Prepare() {
+    QByteArray converterBytes;
+    return report_.step(kLoadConverter, [&] { converterBytes = LoadConverterResource(); }) &&
+           report_.step(kPrepareScratch, [&] {
+               folder_.emplace();
+               converter_ = ConverterFile(folder_->Path());
+               InstallConverter(converterBytes, converter_);
+           });
+}
+
+std::optional<QImage> Job::PictureOf(int entry, const QString& source) {
+    // Named by the entry, never by the user's file name, so that no name can meet another file.
+    const QString copy = ScratchFile(QStringLiteral("entry-%1.gif").arg(entry));
+    const QString bitmap = ScratchFile(QStringLiteral("entry-%1.bmp").arg(entry));
+    bool converted = false;
+    if (report_.step(kCopyEntry, [&] { CopyEntry(source, copy); })) {
+        report_.step(kConvertEntry, [&] {
+            try {
+                converted = RunConverter(converter_, BitmapArguments(copy), source, cancel_);
+            } catch (const ConverterNotStarted&) {
+                noConverter_ = true;
+                throw;
+            }
+        });
+    }
+    RemoveFile(copy);
+    std::optional<QImage> picture;
+    if (converted) {
+        if (options_.reduced) {
+            QImage full;
+            if (report_.step(kLoadForReducing, [&] { full = ReadBitmap(bitmap, source); })) {
+                report_.step(kReduce, [&] { picture = Reduced(full, options_.percent, source); });
+            }
         } else {
-            placeable = report_.step(198, [&] { current_ = LoadPicture(convertedBitmap_); });
-        }
-        // A picture that could not be loaded is left out: placing what the slot held before
-        // would repeat the previous entry's picture.
-        if (!placeable) {
-            report_.step(246, [&] { RemoveFile(convertedBitmap_); });
-            continue;
-        }
-        report_.step(200, [&] { w_ = current_.width(); });
-        report_.step(202, [&] { h_ = current_.height(); });
-        if (report_.test(204, [&] { return vertical_; })) {
-            PlaceVertically();
-        } else {
-            PlaceHorizontally();
-        }
-        report_.step(246, [&] { RemoveFile(convertedBitmap_); });
-    }
-
-    Finish();
-    report_.step(270, [&] { canvas_.Release(); });
-    report_.step(276, [&] { RemoveFile(converter); });
-
-    JoinResult result;
-    if (part_ == 0) {
-        const QString gif = output_.base + QStringLiteral(".gif");
-        if (PathExists(gif)) {
-            result.written.append(gif);
+            report_.step(kLoadEntry, [&] { picture = ReadBitmap(bitmap, source); });
         }
     }
-    for (int n = 1; n <= part_; ++n) {
-        if (PathExists(PartGifPath(output_, n))) {
-            result.written.append(PartGifPath(output_, n));
-        }
-    }
-    result.failures = report_.failures();
-    return result;
+    RemoveFile(bitmap);
+    return picture;
 }
 
-void Job::PlaceVertically() {
-    // A GIF cannot be taller than the height limit: the stack goes on in a new part.
-    if (report_.test(214, [&] {
-            return compositeHeight_ > 0 && qint64(compositeHeight_) + h_ > kHeightLimit;
-        })) {
-        WritePart();
+QImage Job::Reduced(const QImage& picture, int percent, const QString& source) const {
+    const int width = ReducedSide(picture.width(), percent);
+    const int height = ReducedSide(picture.height(), percent);
+    try {
+        QImage reduced = BlankPicture(width, height, kBackground);
+        DrawStretched(reduced, picture);
+        return reduced;
+    } catch (const std::bad_alloc&) {
+        OutOfMemory(source, PictureSizeText(width, height));
     }
-    report_.step(206, [&] { compositeHeight_ = CheckedSum(compositeHeight_, h_); });
-    report_.step(208, [&] {
-        if (w_ > compositeWidth_) {
-            compositeWidth_ = w_;
-        }
-    });
-    report_.step(210, [&] { canvas_.Resize(compositeWidth_, compositeHeight_); });
-    report_.step(212, [&] { canvas_.Draw(current_, 0, compositeHeight_ - h_); });
 }
 
-void Job::PlaceHorizontally() {
-    // A picture wider than the limit on its own still starts a strip of its own.
-    if (report_.test(214, [&] {
-            return compositeWidth_ > 0 && qint64(compositeWidth_) + w_ > kWidthLimit;
-        })) {
-        WritePart();
-    }
-    report_.step(236, [&] { compositeWidth_ = CheckedSum(compositeWidth_, w_); });
-    report_.step(238, [&] {
-        if (h_ > compositeHeight_) {
-            compositeHeight_ = h_;
-        }
-    });
-    report_.step(240, [&] { canvas_.Resize(compositeWidth_, compositeHeight_); });
-    report_.step(242, [&] { canvas_.Draw(current_, compositeWidth_ - w_, 0); });
-}
-
-void Job::WritePart() {
-    report_.step(216, [&] {
-        if (part_ == std::numeric_limits<qint16>::max()) {
-            throw RuntimeError(platform::kOverflow, QStringLiteral("Overflow"));
-        }
+bool Job::Place(const QImage& picture, const QString& source) {
+    const int w = picture.width();
+    const int h = picture.height();
+    // A picture too large for the strip on its own still starts a strip of its own.
+    const bool full = inStrip_ > 0 && (vertical_ ? qint64(height_) + h > kHeightLimit
+                                                 : qint64(width_) + w > kWidthLimit);
+    if (full) {
         ++part_;
-    });
-    const QString bitmap = PartBitmapPath(output_, part_);
-    report_.step(218, [&] { SavePicture(canvas_.View(), bitmap); });
-    if (report_.test(220, [&] { return PathExists(bitmap); })) {
-        report_.step(222, [&] { options_ = Options(); });
-        report_.step(224, [&] { RunConverter(GifCommandLine(scratch_, options_, bitmap)); });
-        report_.step(226, [&] { RemoveFile(bitmap); });
+        WriteStrip(QStringLiteral("joined-%1.bmp").arg(part_), PartGifPath(output_, part_),
+                   kSavePart, kConvertPart);
+        if (Stopped()) {
+            return false;
+        }
     }
-    report_.step(228, [&] { canvas_.Clear(kPlaceholder, kPlaceholder); });
-    // The picture that did not fit begins the next strip.
-    compositeWidth_ = 0;
-    compositeHeight_ = 0;
+    const int width = vertical_ ? std::max(width_, w) : width_ + w;
+    const int height = vertical_ ? height_ + h : std::max(height_, h);
+    return report_.step(vertical_ ? kPlaceBelow : kPlaceBeside, [&] {
+        try {
+            canvas_.Resize(width, height);
+        } catch (const std::bad_alloc&) {
+            OutOfMemory(source, QStringLiteral("the joined picture would be ") +
+                                    PictureSizeText(width, height));
+        }
+        canvas_.Draw(picture, vertical_ ? 0 : width_, vertical_ ? height_ : 0);
+        width_ = width;
+        height_ = height;
+        ++inStrip_;
+    });
+}
+
+void Job::WriteStrip(const QString& bitmapName, const QString& finalPath, JobStep saveStep,
+                     JobStep convertStep) {
+    const QString bitmap = ScratchFile(bitmapName);
+    const QString gif = bitmap.left(bitmap.size() - 3) + QStringLiteral("gif");
+    const bool saved = report_.step(saveStep, [&] { WriteBitmap(canvas_.View(), bitmap); });
+    // The converter needs the memory more than the finished strip does.
+    canvas_.Release();
+    width_ = 0;
+    height_ = 0;
+    inStrip_ = 0;
+    bool staged = false;
+    if (saved) {
+        report_.step(convertStep, [&] {
+            const QString options =
+                ConverterOptions(options_.dither, options_.interlace, options_.colors);
+            if (RunConverter(converter_, GifArguments(options, bitmap), finalPath, cancel_)) {
+                RemoveFile(bitmap);
+                results_.Add(gif, finalPath);
+                staged = true;
+            }
+        });
+    }
+    RemoveFile(bitmap);
+    RemoveFile(gif);
+    if (!staged) {
+        incomplete_ = true;
+    }
 }
 
 void Job::Finish() {
-    if (report_.test(250, [&] { return part_ == 0; })) {
-        report_.step(252, [&] { SavePicture(Composite(), outputPath_); });
-        if (report_.test(254, [&] { return PathExists(outputPath_); })) {
-            report_.step(256, [&] { options_ = Options(); });
-            report_.step(258,
-                         [&] { RunConverter(GifCommandLine(scratch_, options_, outputPath_)); });
-            report_.step(260, [&] { RemoveFile(outputPath_); });
+    if (part_ == 0) {
+        if (inStrip_ > 0) {
+            WriteStrip(QStringLiteral("joined.bmp"), output_.base + QStringLiteral(".gif"),
+                       kSaveComposite, kConvertComposite);
         }
-        return;
-    }
-    // The last strip becomes the next part, so that no part overwrites another.
-    QString bitmap;
-    report_.step(262, [&] {
-        if (part_ == std::numeric_limits<qint16>::max()) {
-            throw RuntimeError(platform::kOverflow, QStringLiteral("Overflow"));
-        }
+    } else if (inStrip_ > 0) {
+        // The last strip becomes the next part.
         ++part_;
-        bitmap = PartBitmapPath(output_, part_);
-        SavePicture(Composite(), bitmap);
-    });
-    if (report_.test(264, [&] { return PathExists(bitmap); })) {
-        report_.step(266, [&] {
-            options_ = Options();
-            RunConverter(GifCommandLine(scratch_, options_, bitmap));
-        });
-        report_.step(268, [&] { RemoveFile(bitmap); });
+        WriteStrip(QStringLiteral("joined-%1.bmp").arg(part_), PartGifPath(output_, part_),
+                   kSaveLastPart, kConvertLastPart);
     }
-}
-
-void Job::RunConverter(const QString& commandLine) {
-    platform::EnsurePrivateFolder(scratch_);
-    RunAndWait(commandLine, 0);
+    if (!Stopped() && !Cancelled() && results_.Staged() > 0) {
+        report_.step(kPutResultsInPlace, [&] { results_.Commit(output_.base); });
+        result_.written = results_.Written();
+    }
 }
 
 }  // namespace
 
-QColor JoinHost::Background() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        return QGuiApplication::palette().color(QPalette::Window);
-    }
-    return QColor(240, 240, 240);
-}
-
-JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, const QString& outputPath,
-                      bool vertical) {
-    Job job(host, errors, outputPath, vertical);
+JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, JoinOptions options) {
+    Job job(host, errors, std::move(options));
     return job.Run();
 }
 

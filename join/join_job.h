@@ -1,18 +1,22 @@
 #pragma once
 // The join job: lays the listed pictures side by side or stacked onto one composite, has the
-// converter turn it into the final GIF, and reports every failing step without stopping early.
+// converter turn it into the final GIF, and reports each failing step once. An entry that cannot
+// be joined is reported with its own path and left out; the job goes on with the next one. The
+// job works in a scratch folder of its own, removed however it ends, and its results are renamed
+// into place only once they are all written, so that a failed job leaves the earlier result as
+// it was.
 
-#include <QColor>
 #include <QString>
 #include <QStringList>
 
+#include "join/join_options.h"
 #include "platform/error_report.h"
 
 namespace join {
 
-// What the job reads and drives while it runs. The window implements it over its live controls;
-// the batch tool and tests implement it over plain values. Option values are read at the moment
-// the job needs them, so a change made during a job takes effect at the next read.
+// What stays live while a job runs: the list it joins, the progress it shows, the events it lets
+// run and the request to stop. The window implements it over its controls; the batch command and
+// tests over plain values. The options are no part of it: the job takes them when it starts.
 class JoinHost {
   public:
     virtual ~JoinHost() = default;
@@ -21,40 +25,35 @@ class JoinHost {
     virtual int EntryCount() = 0;
     virtual QString EntryText(int position) = 0;
 
-    // "Reduced-size:" chosen, and the slider's percentage (1 to 100).
-    virtual bool Reduced() = 0;
-    virtual int Percentage() = 0;
-
-    // Dithering and interlacing ticked, and the chosen colour count (0 when no colour is chosen).
-    virtual bool Dither() = 0;
-    virtual bool Interlace() = 0;
-    virtual int Colors() = 0;
-
-    // The output folder text, unchanged.
-    virtual QString OutputFolder() = 0;
-
     // Sets the progress bar's value (0 to 100) and the text drawn on it.
     virtual void SetProgress(double value, const QString& text) = 0;
 
     // Lets pending window events run.
     virtual void DoEvents() = 0;
 
-    // The composite's background: the application palette's window colour, or light grey
-    // (240, 240, 240) when there is no GUI application.
-    virtual QColor Background();
+    // True once the job has been asked to stop (the window is closing, the batch command got a
+    // termination request). The job then stops after the current picture, stops a running
+    // conversion, writes nothing and removes its scratch folder.
+    virtual bool CancelRequested() { return false; }
 };
 
-// What a job wrote. `written` lists the result files that exist when the job ends: the final GIF,
-// or the part GIFs, in the order they were made.
+// What a job did.
 struct JoinResult {
+    // The result files it put in place: the final GIF, or the part GIFs in order. Empty when it
+    // wrote nothing; the earlier result is then as it was.
     QStringList written;
-    int failures = 0;  // steps that failed and were reported
+    int entries = 0;         // entries in the list when the job started
+    int placed = 0;          // entries whose picture is in the result
+    int failures = 0;        // steps that failed and were reported
+    bool cancelled = false;  // it stopped because it was asked to
 };
 
-// Runs one job. `outputPath` is the output folder text followed by "joined.bmp"; reports go to
-// `errors` with the location text of the join job.
-JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, const QString& outputPath,
-                      bool vertical);
+// Runs one job with `options`. The result is the output folder text followed by "joined.gif", or
+// numbered parts "joined-1.gif", "joined-2.gif", ... beside it. The gap between pictures of
+// different sizes is light grey (240, 240, 240), whatever the desktop's theme, so that the window
+// and the batch command write the same file for the same job. Reports go to `errors` with the
+// location text of the join job (join/job_steps.h).
+JoinResult JoinImages(JoinHost& host, platform::ErrorSink& errors, JoinOptions options);
 
 // The text after the last separator of `path`, or the whole path when it has none.
 QString FileNameOf(const QString& path);

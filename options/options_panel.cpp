@@ -1,9 +1,9 @@
 #include "options/options_panel.h"
 
 #include "filelist/folder_services.h"
+#include "options/option_keys.h"
 #include "platform/platform.h"
 #include "settings/setting_keys.h"
-#include "settings/value_text.h"
 
 #ifndef BRINDLEMARK_ENCYCLOPEDIA_HOST
 #define BRINDLEMARK_ENCYCLOPEDIA_HOST "https://en.wikipedia.org"
@@ -16,11 +16,11 @@ namespace options {
 
 namespace {
 
-QString location(int button) {
+QString Location(int button) {
     return QStringLiteral("in Corvex2021/08/31.Form1.PushButton%1_Click ").arg(button);
 }
 
-QString quoted(const QString& text) {
+QString Quoted(const QString& text) {
     const QChar quote = QLatin1Char('"');
     return quote + text + quote;
 }
@@ -41,47 +41,46 @@ OptionsPanel::OptionsPanel(OptionControls& controls, settings::SettingsStore& st
       errors_(errors),
       addresses_(std::move(addresses)) {}
 
-void OptionsPanel::writeOptions(std::span<const int> numbers) {
-    for (int n : numbers) {
-        store_.WriteSetting(QStringLiteral("Option%1").arg(n),
-                            settings::BooleanText(controls_.OptionValue(n)));
-    }
+void OptionsPanel::DirectionChosen() {
+    WriteChoiceKeys(store_, kDirectionKeys, controls_.direction());
 }
 
-void OptionsPanel::DirectionClick() {
-    writeOptions(kDirectionOptions);
+void OptionsPanel::SizeChosen() {
+    WriteChoiceKeys(store_, kSizeKeys, controls_.size());
 }
 
-void OptionsPanel::SizeClick() {
-    writeOptions(kSizeOptions);
+void OptionsPanel::ColorsChosen() {
+    WriteChoiceKeys(store_, ColorKeys(), controls_.colors());
 }
 
-void OptionsPanel::ColorClick() {
-    writeOptions(kColorOptions);
+void OptionsPanel::DitherChanged() {
+    settings::WriteKey(store_, settings::kDitherKey, QString::number(controls_.dither() ? 1 : 0));
 }
 
-void OptionsPanel::CheckClick(int n) {
-    store_.WriteSetting(QStringLiteral("Check%1").arg(n), QString::number(controls_.CheckValue(n)));
+void OptionsPanel::InterlaceChanged() {
+    settings::WriteKey(store_, settings::kInterlaceKey,
+                       QString::number(controls_.interlace() ? 1 : 0));
 }
 
-void OptionsPanel::Slider2Change() {
-    store_.WriteSetting(settings::kSlider2, QString::number(controls_.SliderValue()));
+void OptionsPanel::PercentChanged() {
+    settings::WriteKey(store_, settings::kPercentKey, QString::number(controls_.percent()));
 }
 
-void OptionsPanel::Text1Change() {
-    store_.WriteSetting(settings::kText1, controls_.Text1());
+void OptionsPanel::OutputFolderChanged() {
+    settings::WriteKey(store_, settings::kOutputFolderKey, controls_.outputFolder());
 }
 
 void OptionsPanel::PushButton8_Click() {
-    platform::ErrorReport report(errors_, location(8));
+    platform::ErrorReport report(errors_, Location(8));
     report.step(100, [&] {
         dialogs_.messageBox(kHelpMessagePrefix + addresses_.contactPage, platform::kOkOnly);
     });
 }
 
 void OptionsPanel::PushButton9_Click() {
-    platform::ErrorReport report(errors_, location(9));
-    report.step(100, [&] { lastFolderDot_ = store_.ReadSetting(settings::kLastFolderDot, {}); });
+    platform::ErrorReport report(errors_, Location(9));
+    report.step(
+        100, [&] { lastFolderDot_ = settings::ReadKey(store_, settings::kOutputPickerFolderKey); });
     QString folder;
     report.step(102, [&] {
         folder = filelist::BrowseForFolder(dialogs_, kPickFolderTitle, lastFolderDot_);
@@ -90,25 +89,32 @@ void OptionsPanel::PushButton9_Click() {
         return;
     }
     report.step(106, [&] { lastFolderDot_ = folder; });
-    report.step(108, [&] { store_.WriteSetting(settings::kLastFolderDot, folder); });
+    report.step(108, [&] { settings::WriteKey(store_, settings::kOutputPickerFolderKey, folder); });
     if (report.test(110, [&] { return !folder.endsWith(platform::kSeparator); })) {
-        report.step(112, [&] { controls_.SetText1(folder + platform::kSeparator); });
+        report.step(112, [&] { controls_.setOutputFolder(folder + platform::kSeparator); });
     } else {
-        report.step(114, [&] { controls_.SetText1(folder); });
+        report.step(114, [&] { controls_.setOutputFolder(folder); });
     }
 }
 
-void OptionsPanel::openArticle(int button, const QString& path) {
-    platform::ErrorReport report(errors_, location(button));
-    report.step(100, [&] { dialogs_.shellOpen(quoted(addresses_.encyclopediaHost + path)); });
+void OptionsPanel::OpenArticle(int button, const QString& path) {
+    platform::ErrorReport report(errors_, Location(button));
+    report.step(100, [&] {
+        const QString address = addresses_.encyclopediaHost + path;
+        // The dialogs outlive the panel's requests; the panel may be replaced meanwhile.
+        platform::Dialogs& dialogs = dialogs_;
+        dialogs_.shellOpen(Quoted(address), [&dialogs, address](const QString& reason) {
+            platform::ShowShellOpenFailure(dialogs, address, false, reason);
+        });
+    });
 }
 
 void OptionsPanel::PushButton10_Click() {
-    openArticle(10, kDitherArticlePath);
+    OpenArticle(10, kDitherArticlePath);
 }
 
 void OptionsPanel::PushButton11_Click() {
-    openArticle(11, kInterlaceArticlePath);
+    OpenArticle(11, kInterlaceArticlePath);
 }
 
 }  // namespace options

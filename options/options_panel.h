@@ -5,7 +5,6 @@
 // handlers here.
 
 #include <QString>
-#include <span>
 
 #include "options/option_controls.h"
 #include "platform/dialogs.h"
@@ -34,25 +33,27 @@ class OptionsPanel {
                  platform::Dialogs& dialogs, platform::ErrorSink& errors,
                  WebAddresses addresses = BuiltInWebAddresses());
 
-    // Option1 or Option2 became chosen: writes "Option1" then "Option2", "True" or "False".
-    void DirectionClick();
-    // Option6 or Option7 became chosen: writes "Option6" then "Option7".
-    void SizeClick();
-    // One of Option21 to Option27 became chosen: writes all seven keys in order.
-    void ColorClick();
-    // Check box `n` (1 or 2) changed: writes "Check<n>" as "0" or "1".
-    void CheckClick(int n);
-    // The slider moved: writes "Slider2" as decimal text.
-    void Slider2Change();
-    // The output folder text changed in any way: writes "Text1", the whole text.
-    void Text1Change();
+    // A direction became chosen: writes the key of each direction, "True" or "False".
+    void DirectionChosen();
+    // A size became chosen: writes the key of each size.
+    void SizeChosen();
+    // A colour count became chosen: writes the key of every count in order.
+    void ColorsChosen();
+    // Dithering or interlacing was ticked or cleared: writes its key as "1" or "0".
+    void DitherChanged();
+    void InterlaceChanged();
+    // The percentage changed: writes it as decimal text.
+    void PercentChanged();
+    // The output folder text changed in any way: writes the whole text.
+    void OutputFolderChanged();
 
     // "Help": the contact message, OK button, the application title.
     void PushButton8_Click();
     // "...": the folder picker opened at "LastFolderDot"; a chosen folder is stored unchanged
     // under "LastFolderDot" and becomes the output folder with one trailing separator.
     void PushButton9_Click();
-    // "?" beside "Apply Dithering": opens the encyclopedia's article on dithering.
+    // "?" beside "Apply Dithering": opens the encyclopedia's article on dithering. When the desktop
+    // cannot open it, says so and shows the address.
     void PushButton10_Click();
     // "?" beside "Apply Interlacing": opens the article on GIF at its section on interlacing.
     void PushButton11_Click();
@@ -61,8 +62,7 @@ class OptionsPanel {
     const QString& CachedLastFolderDot() const { return lastFolderDot_; }
 
   private:
-    void writeOptions(std::span<const int> numbers);
-    void openArticle(int button, const QString& path);
+    void OpenArticle(int button, const QString& path);
 
     OptionControls& controls_;
     settings::SettingsStore& store_;

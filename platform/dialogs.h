@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 
@@ -50,9 +51,21 @@ class Dialogs {
     // folder without a trailing separator (the root keeps its own), or "" on cancel.
     virtual QString browseForFolder(const QString& title, const QString& startFolder) = 0;
 
-    // Asks the desktop to open a web address or a folder. The answer is not examined by callers.
-    virtual bool shellOpen(const QString& target) = 0;
+    // Asks the desktop to open a web address or a folder (in double quotes or not). Returns false
+    // when the desktop could not even be asked. `failed`, when given, is called with the reason
+    // whenever the desktop cannot open it: before this returns, or later from the event loop when
+    // the program that opens it reports a failure.
+    virtual bool shellOpen(const QString& target,
+                           std::function<void(const QString& reason)> failed = {}) = 0;
 };
+
+// What the program says when the desktop could not open `target`, a web page (`isFolder` false)
+// or a folder, for `reason`: the target stands alone on the last line, so that it can be copied.
+QString ShellOpenFailedMessage(const QString& target, bool isFolder, const QString& reason);
+
+// Shows ShellOpenFailedMessage with an OK button and the exclamation icon.
+void ShowShellOpenFailure(Dialogs& dialogs, const QString& target, bool isFolder,
+                          const QString& reason);
 
 // The application title: the title of every message box that names none of its own.
 QString ApplicationTitle();

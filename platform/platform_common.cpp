@@ -38,4 +38,16 @@ void SetApplicationTitleText(const QString& title) {
     applicationTitle() = title;
 }
 
+QString ShellOpenFailedMessage(const QString& target, bool isFolder, const QString& reason) {
+    const QString what = isFolder ? QStringLiteral("folder") : QStringLiteral("page");
+    const QString where = isFolder ? QStringLiteral("Its path:") : QStringLiteral("Its address:");
+    return QStringLiteral("The %1 could not be opened: %2.\r\n%3\r\n\r\n%4")
+        .arg(what, reason, where, target);
+}
+
+void ShowShellOpenFailure(Dialogs& dialogs, const QString& target, bool isFolder,
+                          const QString& reason) {
+    dialogs.messageBox(ShellOpenFailedMessage(target, isFolder, reason), kOkOnly | kExclamation);
+}
+
 }  // namespace platform

@@ -4,16 +4,21 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include "platform/runtime_error.h"
 
 namespace platform {
 
-QStringList SplitCommandLine(const QString& commandLine) {
-    return QProcess::splitCommand(commandLine);
-}
+namespace {
 
-ProcessOutcome RunProcess(const QStringList& arguments) {
+// How often a running program's cancellation is checked.
+constexpr int kCancelPollMilliseconds = 50;
+
+}  // namespace
+
+ProcessOutcome RunProcess(const QStringList& arguments,
+                          const std::function<bool()>& cancelRequested) {
     ProcessOutcome outcome;
     if (arguments.isEmpty() || arguments.first().isEmpty()) {
         outcome.startError = kInvalidProcedureCall;
@@ -24,11 +29,25 @@ ProcessOutcome RunProcess(const QStringList& arguments) {
     process.setArguments(arguments.mid(1));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+
+    auto keepErrorOutput = [&] {
+        const QByteArray chunk = process.readAllStandardError();
+        outcome.errorOutput.append(chunk.left(kErrorOutputLimit - outcome.errorOutput.size()));
+    };
+    auto checkCancel = [&] {
+        if (!outcome.cancelled && cancelRequested && cancelRequested()) {
+            outcome.cancelled = true;
+            process.kill();
+        }
+    };
 
     QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kCancelPollMilliseconds);
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, keepErrorOutput);
+    QObject::connect(&poll, &QTimer::timeout, &loop, checkCancel);
     process.start();
     if (!process.waitForStarted(-1)) {
         const QFileInfo program(arguments.first());
@@ -36,14 +55,21 @@ ProcessOutcome RunProcess(const QStringList& arguments) {
         return outcome;
     }
     outcome.started = true;
-    if (process.state() != QProcess::NotRunning) {
-        if (QCoreApplication::instance() != nullptr) {
-            loop.exec();
-        }
-        // Without an application there is no loop to run; also covers an error that ended it.
-        process.waitForFinished(-1);
+    checkCancel();
+    if (process.state() != QProcess::NotRunning && QCoreApplication::instance() != nullptr) {
+        poll.start();
+        loop.exec();
+        poll.stop();
     }
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    // Without an application there is no loop to run; this also covers an error that ended it.
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForFinished(kCancelPollMilliseconds)) {
+            checkCancel();
+        }
+    }
+    keepErrorOutput();
+    outcome.crashed = process.exitStatus() != QProcess::NormalExit;
+    outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
     return outcome;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/qt_dialogs.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -29,6 +28,8 @@ int QtDialogs::messageBox(const QString& text, int style, const QString& title) 
     box.setWindowTitle(titleOrDefault(title));
     box.setText(DisplayText(text));
     box.setTextFormat(Qt::PlainText);
+    // Addresses, paths and error reports are there to be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if ((style & 0x70) == kExclamation) {
         box.setIcon(QMessageBox::Warning);
     }
@@ -83,8 +84,17 @@ QUrl ShellOpenUrl(const QString& target) {
                                                     : QUrl::fromLocalFile(unquoted);
 }
 
-bool QtDialogs::shellOpen(const QString& target) {
-    return QDesktopServices::openUrl(ShellOpenUrl(target));
+bool QtDialogs::shellOpen(const QString& target, std::function<void(const QString&)> failed) {
+    const OpenerEnded ended = [failed](const QString& failure) {
+        if (!failure.isEmpty() && failed) {
+            failed(failure);
+        }
+    };
+    if (const std::optional<QString> reason = opener_(ShellOpenUrl(target), ended)) {
+        ended(*reason);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

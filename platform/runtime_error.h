@@ -10,8 +10,10 @@ namespace platform {
 enum ErrorNumber : int {
     kInvalidProcedureCall = 5,
     kOverflow = 6,
+    kOutOfMemory = 7,
     kTypeMismatch = 13,
     kFileNotFound = 53,
+    kDiskFull = 61,
     kPermissionDenied = 70,
     kPathFileAccessError = 75,
     kPathNotFound = 76,

@@ -64,9 +64,20 @@ class ScriptedDialogs : public Dialogs {
         return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
 
-    bool shellOpen(const QString& target) override {
+    // Each queued reason makes one request fail at once with that reason.
+    QQueue<QString> openFailures;
+
+    bool shellOpen(const QString& target,
+                   std::function<void(const QString&)> failed = {}) override {
         opened.append(target);
-        return true;
+        if (openFailures.isEmpty()) {
+            return true;
+        }
+        const QString reason = openFailures.dequeue();
+        if (failed) {
+            failed(reason);
+        }
+        return false;
     }
 
     // Texts of the messages shown so far.

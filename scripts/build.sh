@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds one tree: scripts/build.sh BUILD_DIR [cmake options...]
+# Configures and builds one tree by its preset in CMakePresets.json:
+#   scripts/build.sh PRESET [cmake options...]
+# BRINDLEMARK_WERROR=ON in the environment makes every warning an error (the test command sets it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir=$1
+preset=$1
 shift
-cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+options=("$@")
+[ -z "${BRINDLEMARK_WERROR:-}" ] || options+=("-DBRINDLEMARK_WERROR=$BRINDLEMARK_WERROR")
+cd "$root"
+cmake --preset "$preset" "${options[@]}" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"

@@ -5,14 +5,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 jobs=$(nproc)
+export BRINDLEMARK_WERROR=ON # every tree is built with warnings as errors
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Formatting"
 (cd "$root" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror)
 
 echo "== Build and test"
-bash "$root/scripts/build.sh" "$root/build"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+bash "$root/scripts/build.sh" release
+(cd "$root" && ctest --preset release -j "$jobs")
 
 # Root reads and writes regardless of permissions, so the tests of unreadable and unwritable
 # folders skip above; run them once more as an unprivileged user where the build is reachable.
@@ -27,11 +28,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
 fi
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DBRINDLEMARK_SANITIZE=ON -DBRINDLEMARK_GUI=ON
-ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+bash "$root/scripts/build.sh" asan
+(cd "$root" && ctest --preset asan -j "$jobs")
 
 if [ -x "$root/scripts/fuzz.sh" ] || [ -f "$root/scripts/fuzz.sh" ]; then
     echo "== Short fuzzing run"

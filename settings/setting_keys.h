@@ -1,64 +1,58 @@
 #pragma once
-// The complete list of remembered settings: each key's name, the default a read supplies when the
-// key is missing, and which command writes it. Every key lives under application "Tevalon",
-// section "Brindlemark".
+// The key table: every remembered setting, by what it means, with its stored name and the text a
+// read gives when the key is missing. Every key lives under application "Tevalon", section
+// "Brindlemark"; the stored names are those of the controls they mirror and stay as they are.
+// The program reads and writes settings only through ReadKey and WriteKey with these keys.
 
 #include <QString>
-#include <span>
+#include <array>
+
+#include "settings/settings_store.h"
 
 namespace settings {
 
-// Key names, spelled as stored.
-inline const QString kOption1 = QStringLiteral("Option1");
-inline const QString kOption2 = QStringLiteral("Option2");
-inline const QString kOption6 = QStringLiteral("Option6");
-inline const QString kOption7 = QStringLiteral("Option7");
-inline const QString kSlider2 = QStringLiteral("Slider2");
-inline const QString kText1 = QStringLiteral("Text1");
-inline const QString kCheck1 = QStringLiteral("Check1");
-inline const QString kCheck2 = QStringLiteral("Check2");
-inline const QString kOption21 = QStringLiteral("Option21");
-inline const QString kOption22 = QStringLiteral("Option22");
-inline const QString kOption23 = QStringLiteral("Option23");
-inline const QString kOption24 = QStringLiteral("Option24");
-inline const QString kOption25 = QStringLiteral("Option25");
-inline const QString kOption26 = QStringLiteral("Option26");
-inline const QString kOption27 = QStringLiteral("Option27");
-inline const QString kLastFolderDot = QStringLiteral("LastFolderDot");
-inline const QString kLastFolder = QStringLiteral("LastFolder");
-inline const QString kExtension = QStringLiteral("Extension");
-inline const QString kSnapshot = QStringLiteral("Snapshot");
-
-// How a key's value is written and read back.
-enum class ValueKind {
-    Option,    // "True" / "False"; read as a Boolean ("True", "False" or a number)
-    CheckBox,  // "0" / "1"; read as a 16-bit integer
-    Slider,    // decimal integer text; read as a 32-bit integer
-    Text,      // used exactly as stored
+struct Key {
+    QString name;      // as stored
+    QString fallback;  // read when the key is missing, unless the reader supplies a live default
 };
 
-// Where a missing key's default comes from.
-enum class DefaultSource {
-    Fixed,          // `defaultText`
-    SliderValue,    // the slider's current position (its design position is `defaultText`)
-    DesktopFolder,  // the user's desktop folder with one separator appended
-};
+// The option-button keys: one per button of each exclusive group, "True" for the chosen one.
+inline const Key kHorizontalKey{QStringLiteral("Option1"), QStringLiteral("1")};
+inline const Key kVerticalKey{QStringLiteral("Option2"), QStringLiteral("0")};
+inline const Key kFullSizeKey{QStringLiteral("Option6"), QStringLiteral("1")};
+inline const Key kReducedKey{QStringLiteral("Option7"), QStringLiteral("0")};
+// One per colour count, in the order of converter::kColourCounts; the first is chosen by default.
+inline const std::array<Key, 7> kColorKeys = {{
+    {QStringLiteral("Option21"), QStringLiteral("1")},
+    {QStringLiteral("Option22"), QStringLiteral("0")},
+    {QStringLiteral("Option23"), QStringLiteral("0")},
+    {QStringLiteral("Option24"), QStringLiteral("0")},
+    {QStringLiteral("Option25"), QStringLiteral("0")},
+    {QStringLiteral("Option26"), QStringLiteral("0")},
+    {QStringLiteral("Option27"), QStringLiteral("0")},
+}};
 
-struct KeyInfo {
-    QString name;
-    ValueKind kind;
-    DefaultSource defaultSource;
-    QString defaultText;
-    const char* writtenBy;  // for readers of the table: the command that writes the key
-};
+// The reduction percentage as decimal text; read with the slider's position as the default.
+inline const Key kPercentKey{QStringLiteral("Slider2"), QString()};
+// The output folder text; read with the desktop folder as the default.
+inline const Key kOutputFolderKey{QStringLiteral("Text1"), QString()};
+// "Apply Dithering" and "Apply Interlacing": "0" or "1".
+inline const Key kDitherKey{QStringLiteral("Check1"), QStringLiteral("0")};
+inline const Key kInterlaceKey{QStringLiteral("Check2"), QStringLiteral("0")};
 
-// All 19 keys, in the order the start-up restores the option keys, then the command-owned keys.
-std::span<const KeyInfo> KeyTable();
+// The folder last chosen with the output folder's "...", exactly as the picker returned it.
+inline const Key kOutputPickerFolderKey{QStringLiteral("LastFolderDot"), QString()};
+// The folder last chosen for "Add All GIF File(s) In Folder", and the extension last entered.
+inline const Key kAddFolderKey{QStringLiteral("LastFolder"), QString()};
+inline const Key kExtensionKey{QStringLiteral("Extension"), QStringLiteral("gif")};
+// The scrambled record of the installed sample files.
+inline const Key kSampleRecordKey{QStringLiteral("Snapshot"), QString()};
 
-// The entry of `name`; nullptr for a name that is not a key of the program.
-const KeyInfo* FindKey(const QString& name);
-
-// The keys the start-up restores, in the order it restores them.
-std::span<const KeyInfo> RestoredKeys();
+// The stored text of `key`, or its fallback when the key is missing.
+QString ReadKey(SettingsStore& store, const Key& key);
+// The stored text of `key`, or `liveDefault` when the key is missing.
+QString ReadKey(SettingsStore& store, const Key& key, const QString& liveDefault);
+// Stores `value` under `key`.
+void WriteKey(SettingsStore& store, const Key& key, const QString& value);
 
 }  // namespace settings

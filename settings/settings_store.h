@@ -1,6 +1,6 @@
 #pragma once
 // The per-user settings store: named text values under application "Tevalon", section
-// "Brindlemark". Every read and write of the program goes through ReadSetting / WriteSetting.
+// "Brindlemark". The program reads and writes only through the key table (settings/setting_keys.h).
 
 #include <QString>
 

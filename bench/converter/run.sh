@@ -22,15 +22,12 @@ if [ ${#need[@]} -gt 0 ]; then
     apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
 fi
 
-echo "== Building nconvert and the bench helpers"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLEMARK_TESTS=OFF \
-    -DBRINDLEMARK_GUI=OFF >/dev/null
-cmake --build "$build" --target nconvert brindlemark_converter_core -j 2 >/dev/null
+echo "== Building nconvert and the bench helpers (bench preset)"
+bash "$root/scripts/build.sh" bench >/dev/null
 nconvert=$build/bin/nconvert
+quality=$build/bin/bench_quality
+decode_only=$build/bin/bench_decode_only
 mkdir -p "$work"
-g++ -O2 -std=c++20 -o "$work/quality" "$root/bench/converter/quality.cpp"
-g++ -O2 -std=c++20 -I"$root" -o "$work/decode_only" "$root/bench/converter/decode_only.cpp" \
-    "$build/lib/libbrindlemark_converter_core.a" -lgif -limagequant
 
 echo "== Corpus in $work (made once, deterministic)"
 corpus=$work/corpus
@@ -113,7 +110,7 @@ for tool in nconvert imagemagick graphicsmagick ffmpeg; do
     printf "%-15s %9s %9.2f %10s\n" "$tool" "$t" "$(awk -v t="$t" 'BEGIN { print t * 5 }')" "$m"
 done
 # The fastest of three: the first run pays for cold caches, which the timed tools above did not.
-decode_s=$(for _ in 1 2 3; do "$work/decode_only" "$corpus"/gifs/*.gif; done |
+decode_s=$(for _ in 1 2 3; do "$decode_only" "$corpus"/gifs/*.gif; done |
     awk '{ print $1 }' | sort -g | head -1)
 read -r ours_t _ <<<"${g2b[nconvert]}"
 printf "decoding alone (in one process, the converter's reader): %s s; nconvert / decoding alone: %.2fx\n" \
@@ -161,7 +158,7 @@ for dither in 0 1; do
             scores="- -"
             if [ -f "$out" ] && [ "${result%% *}" != timeout ] && [ "${result%% *}" != failed ]; then
                 convert "$out" -depth 8 "rgb:$run_dir/out.rgb"
-                scores=$("$work/quality" "$width" "$height" "$corpus/composite.rgb" "$run_dir/out.rgb")
+                scores=$("$quality" "$width" "$height" "$corpus/composite.rgb" "$run_dir/out.rgb")
                 rm -f "$run_dir/out.rgb"
             fi
             row[$tool]="$result $scores"

@@ -1,29 +1,19 @@
 #!/usr/bin/env bash
 # Join bench: brindlemark-join against ImageMagick on generated corpora.
 #
-#   bench/join/run_bench.sh [BUILD_DIR]      (default: build)
+#   bench/join/run_bench.sh [BUILD_DIR]      (default: the bench preset's build-bench, built first)
 #
 # For each corpus it prints wall time, time per entry, peak memory (largest process, from
 # /usr/bin/time) and the PSNR of the output against the lossless composite of the inputs, for
 # brindlemark-join and for `convert FILES +append|-append -colors 256 out.gif`, plus peak memory
 # over the composite's size (width x height x 3 bytes, the composite bitmap).
 set -euo pipefail
-
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-join_cmd=$build/bin/brindlemark-join
-nconvert=$build/bin/nconvert
-[ -x "$join_cmd" ] && [ -x "$nconvert" ] || { echo "build brindlemark-join and nconvert first" >&2; exit 2; }
+source "$(dirname "$0")/common.sh" "${1:-}"
 
 if ! [ -x /usr/bin/convert ] || ! command -v compare >/dev/null; then
     apt-get install -y imagemagick >/dev/null
 fi
 im=/usr/bin/convert
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export TEMP=$work/temp
-mkdir -p "$TEMP"
 
 # The distribution's policy caps ImageMagick at 16K pixels a side; the joined corpora are wider.
 mkdir -p "$work/policy"

@@ -3,21 +3,31 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
 #include <vector>
 
+#include "app/list_handlers.h"
 #include "app/main_window.h"
 #include "platform/platform.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/app/gui_test_environment.h"
+#include "tests/app/palettes.h"
 
 namespace {
 
@@ -102,9 +112,10 @@ TEST_F(JoinThroughWindowTest, AddMoveRemoveAndJoinGivesThePicturesInListOrder) {
     form.ListView1_KeyDown(Qt::Key_Delete);  // c, b
     ASSERT_EQ(entries(form), QStringList({c, b}));
 
+    const QString done = "Done.\r\rWritten: " + outFolder + "joined.gif";
     int doneShown = 0;
     dialogs.onMessage = [&](const ScriptedDialogs::Shown& shown) {
-        if (shown.text == QStringLiteral("Done.")) {
+        if (shown.text == done) {
             ++doneShown;
             EXPECT_EQ(form.MousePointer(), 0);
             EXPECT_EQ(form.ProgressBar1()->value(), 0);
@@ -113,7 +124,7 @@ TEST_F(JoinThroughWindowTest, AddMoveRemoveAndJoinGivesThePicturesInListOrder) {
     };
     form.PushButton(2)->click();
 
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{done});
     EXPECT_EQ(doneShown, 1);
     EXPECT_FALSE(form.Joining());
 
@@ -137,7 +148,7 @@ TEST_F(JoinThroughWindowTest, VerticalStacksThePictures) {
     dialogs.openFilesAnswers.enqueue({{c}});
     form.PushButton(1)->click();
     form.PushButton(2)->click();
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
     QImage joined(outFolder + "joined.gif");
     ASSERT_FALSE(joined.isNull());
     EXPECT_EQ(joined.size(), QSize(10, 8 + 10));
@@ -151,16 +162,14 @@ TEST_F(JoinThroughWindowTest, ASecondStartDuringTheJobDoesNothing) {
     bool pressedDuringJob = false;
     int messagesAtSecondPress = -1;
     QTimer::singleShot(0, &form, [&] {
-        pressedDuringJob = form.Joining() && form.Busy();
+        pressedDuringJob = form.Joining() && form.JobRunning() && form.Busy();
         form.PushButton(2)->click();
         messagesAtSecondPress = static_cast<int>(dialogs.messages.size());
-        // The busy pointer also keeps the list as it is.
-        form.PushButton(6)->click();
     });
     form.PushButton(2)->click();
     EXPECT_TRUE(pressedDuringJob);
     EXPECT_EQ(messagesAtSecondPress, 0);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
     EXPECT_EQ(form.List().Count(), 2);
     QImage joined(outFolder + "joined.gif");
     EXPECT_EQ(joined.size(), QSize(10 + 12, 8));
@@ -176,6 +185,163 @@ TEST_F(JoinThroughWindowTest, AJobThatWritesNothingSaysSoInsteadOfDone) {
     EXPECT_FALSE(dialogs.messageTexts().contains("Done."));
     EXPECT_EQ(form.MousePointer(), 0);
     EXPECT_FALSE(form.Joining());
+}
+
+// Offers a drag of `paths` from outside to the list and drops it; true when the list took it.
+bool dropFiles(Form1& form, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    data.setUrls(urls);
+    QWidget* viewport = form.ListView1()->viewport();
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+// Drags entry `from` onto entry `to` with the mouse, inside the list.
+void dragEntry(Form1& form, int from, int to) {
+    QTreeWidget* list = form.ListView1();
+    QWidget* viewport = list->viewport();
+    auto centre = [&](int position) {
+        return list->visualItemRect(list->topLevelItem(position - 1)).center();
+    };
+    auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                    Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, centre(from), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, centre(to), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, centre(to), Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(JoinThroughWindowTest, NothingChangesTheListWhileAJobRuns) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    dialogs.openFilesAnswers.enqueue({{a, b, c}});
+    form.PushButton(1)->click();
+    const QStringList listed{a, b, c};
+    ASSERT_EQ(entries(form), listed);
+    const QString d = work.filePath("in/d.gif");
+    writeSolidGif(d, 4, 4, kRed);
+    dialogs.openFilesAnswers.enqueue({{d}});
+    dialogs.inputAnswers.enqueue("gif");
+    dialogs.folderAnswers.enqueue(work.filePath("in"));
+
+    bool running = false;
+    bool busyPointer = false;
+    QList<int> enabledDuringJob;
+    bool dropTaken = true;
+    QStringList during;
+    QTimer::singleShot(0, &form, [&] {
+        running = form.JobRunning() && form.ListLocked();
+        busyPointer = form.MousePointer() == 11;
+        for (int n : {1, 3, 4, 5, 6, 7}) {
+            if (form.PushButton(n)->isEnabled()) {
+                enabledDuringJob.append(n);
+            }
+        }
+        // Every way of editing the list, buttons pressed in code as well.
+        form.PushButton1_Click();
+        form.ListView1Handlers().PushButton4_Click();
+        form.PushButton7_Click();
+        form.List().Select(2);
+        form.PushButton3_Click();
+        form.PushButton5_Click();
+        form.ListView1_KeyDown(Qt::Key_Delete);
+        form.ListView1_DblClick();
+        dropTaken = dropFiles(form, {d});
+        dragEntry(form, 1, 3);
+        form.PushButton6_Click();
+        during = entries(form);
+    });
+    form.PushButton(2)->click();
+
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(busyPointer);
+    EXPECT_EQ(enabledDuringJob, QList<int>());
+    EXPECT_FALSE(dropTaken);
+    EXPECT_EQ(during, listed);
+    EXPECT_EQ(entries(form), listed);
+    // No command got as far as asking anything.
+    EXPECT_EQ(dialogs.openFilesRequests.size(), 1);
+    EXPECT_TRUE(dialogs.inputPrompts.isEmpty());
+    EXPECT_TRUE(dialogs.folderRequests.isEmpty());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
+    QImage joined(outFolder + "joined.gif");
+    EXPECT_EQ(joined.size(), QSize(10 + 12 + 6, 10));
+
+    // Once the job has ended, the same drop and drag do change the list.
+    EXPECT_FALSE(form.ListLocked());
+    for (int n : {1, 3, 4, 5, 6, 7}) {
+        EXPECT_TRUE(form.PushButton(n)->isEnabled()) << n;
+    }
+    EXPECT_TRUE(dropFiles(form, {d}));
+    EXPECT_EQ(entries(form), (QStringList{a, b, c, d}));
+    form.List().Select(1);
+    dragEntry(form, 1, 3);
+    EXPECT_EQ(entries(form), (QStringList{c, b, a, d}));
+}
+
+TEST_F(JoinThroughWindowTest, ClosingTheWindowDuringAJobStopsItAndThenCloses) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    dialogs.openFilesAnswers.enqueue({{a, b, c}});
+    form.PushButton(1)->click();
+    {
+        QFile earlier(outFolder + "joined.gif");
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier result");
+    }
+    bool closedAtOnce = true;
+    QTimer::singleShot(0, &form, [&] { closedAtOnce = form.close(); });
+    form.PushButton(2)->click();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.JobRunning());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    QFile earlier(outFolder + "joined.gif");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier result");
+    EXPECT_EQ(QDir(work.filePath("out")).entryList(QDir::Files), QStringList{"joined.gif"});
+    const QDir scratchParent(scratch.path() + "/brindlemark-" + QString::number(::geteuid()));
+    EXPECT_EQ(scratchParent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(JoinThroughWindowTest, ClosingTheWindowWithoutAJobClosesItAtOnce) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+TEST_F(JoinThroughWindowTest, TheGapFillIsTheSameLightGreyInLightAndDarkThemes) {
+    dialogs.openFilesAnswers.enqueue({{a, c}});
+    form.PushButton(1)->click();
+    for (const QPalette& theme : {gui_test::LightPalette(), gui_test::DarkPalette()}) {
+        const gui_test::ScopedPalette scoped(theme);
+        dialogs.messages.clear();
+        form.PushButton(2)->click();
+        ASSERT_EQ(dialogs.messageTexts(),
+                  QStringList{"Done.\r\rWritten: " + outFolder + "joined.gif"});
+        const QImage joined(outFolder + "joined.gif");
+        ASSERT_EQ(joined.size(), QSize(10 + 6, 10));
+        // Below the 8-pixel-high red picture lies the fill.
+        EXPECT_EQ(joined.pixelColor(4, 9), QColor(240, 240, 240))
+            << theme.color(QPalette::Window).name().toStdString();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,6 +187,22 @@ TEST_F(ListHandlersTest, FolderButtonAddsTheTreeUnderTheHourglass) {
     EXPECT_EQ(settings.ReadSetting("Extension", ""), "gif");
     EXPECT_EQ(settings.ReadSetting("LastFolder", ""), pics);
     EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.ProgressBar1()->text(), "2 files added");
+    EXPECT_EQ(form.ProgressBar1()->value(), 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Nothing found: a message names the extension as typed and the folder; the bar is left.
+    dialogs.inputAnswers.enqueue("Png");
+    dialogs.folderAnswers.enqueue(temp.path() + "/pics");
+    form.PushButton(4)->click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, "No .Png files found in " + temp.path() + "/pics");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
+    EXPECT_EQ(form.ProgressBar1()->text(), "2 files added");
+
+    // Cancelling says nothing.
+    form.PushButton(4)->click();
+    EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST(DragPointerFile, BesideTheProgramIsA32PixelIconWithTransparency) {

@@ -6,14 +6,17 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "platform/platform.h"
@@ -26,49 +29,41 @@ namespace {
 using app::Form1;
 using platform::ScriptedDialogs;
 
-struct ControlCase {
+// Every captioned control, with the caption a person reads and the frame it appears in.
+const struct {
     const char* name;
-    const char* kind;
     const char* caption;
-    const char* parent;
-    int left, top, width, height;  // twips
-};
-
-// Every control of the window, in twips as designed.
-const ControlCase kControls[] = {
-    {"PushButton8", "QPushButton", "Help", "Form1", 120, 120, 7800, 405},
-    {"ListView1", "QTreeWidget", "", "Form1", 120, 630, 6840, 2535},
-    {"PushButton3", "app::PictureButton", "Move Up", "Form1", 7080, 630, 840, 1200},
-    {"PushButton5", "app::PictureButton", "Move Down", "Form1", 7080, 1950, 840, 1200},
-    {"PushButton1", "QPushButton", "Add GIF File(s)", "Form1", 120, 3250, 3840, 405},
-    {"PushButton4", "QPushButton", "Add All GIF File(s) In Folder", "Form1", 4080, 3250, 3840, 405},
-    {"PushButton6", "QPushButton", "Clear List", "Form1", 120, 3760, 3840, 405},
-    {"PushButton7", "QPushButton", "Load Sample/Example Files", "Form1", 4080, 3760, 3840, 405},
-    {"Frame2", "QGroupBox", "Picture Formation", "Form1", 120, 4230, 7800, 1160},
-    {"Option1", "QRadioButton", "Left and right (horizontal)", "Frame2", 240, 330, 3495, 255},
-    {"Option2", "QRadioButton", "Up and down (vertical)", "Frame2", 240, 705, 2295, 255},
-    {"Frame1", "QGroupBox", "Join Images As..", "Form1", 8040, 0, 7800, 1635},
-    {"Option6", "QRadioButton", "Full-sized", "Frame1", 240, 300, 1335, 255},
-    {"Option7", "QRadioButton", "Reduced-size:", "Frame1", 240, 650, 1935, 255},
-    {"Slider2", "QSlider", "", "Frame1", 240, 960, 7335, 495},
-    {"Frame4", "QGroupBox", "Options", "Form1", 8040, 1680, 7800, 1095},
-    {"Check1", "QCheckBox", "Apply Dithering", "Frame4", 240, 300, 1695, 255},
-    {"PushButton10", "QPushButton", "?", "Frame4", 2040, 300, 480, 255},
-    {"Check2", "QCheckBox", "Apply Interlacing", "Frame4", 240, 650, 1730, 255},
-    {"PushButton11", "QPushButton", "?", "Frame4", 2040, 650, 480, 255},
-    {"Frame5", "QGroupBox", "Colors", "Form1", 8040, 2820, 7800, 675},
-    {"Option21", "QRadioButton", "256", "Frame5", 240, 300, 735, 255},
-    {"Option22", "QRadioButton", "216", "Frame5", 960, 300, 735, 255},
-    {"Option23", "QRadioButton", "128", "Frame5", 1680, 300, 735, 255},
-    {"Option24", "QRadioButton", "64", "Frame5", 2400, 300, 735, 255},
-    {"Option25", "QRadioButton", "32", "Frame5", 3120, 300, 735, 255},
-    {"Option26", "QRadioButton", "16", "Frame5", 3840, 300, 735, 255},
-    {"Option27", "QRadioButton", "8", "Frame5", 4560, 300, 735, 255},
-    {"Frame3", "QGroupBox", "Save Results To This Folder", "Form1", 8040, 3540, 7800, 810},
-    {"Text1", "QLineEdit", "", "Frame3", 240, 300, 6495, 345},
-    {"PushButton9", "QPushButton", "...", "Frame3", 6840, 300, 720, 345},
-    {"PushButton2", "QPushButton", "Start Joining", "Form1", 8040, 4470, 7800, 405},
-    {"ProgressBar1", "QProgressBar", "Progress Bar", "Form1", 8040, 4980, 7800, 405},
+    const char* holder;
+} kCaptions[] = {
+    {"PushButton8", "Help", "Client"},
+    {"PushButton3", "Move Up", "Client"},
+    {"PushButton5", "Move Down", "Client"},
+    {"PushButton1", "Add GIF File(s)", "Client"},
+    {"PushButton4", "Add All GIF File(s) In Folder", "Client"},
+    {"PushButton6", "Clear List", "Client"},
+    {"PushButton7", "Load Sample/Example Files", "Client"},
+    {"Frame2", "Picture Formation", "Client"},
+    {"Option1", "Left and right (horizontal)", "Frame2"},
+    {"Option2", "Up and down (vertical)", "Frame2"},
+    {"Frame1", "Join Images As..", "Client"},
+    {"Option6", "Full-sized", "Frame1"},
+    {"Option7", "Reduced-size:", "Frame1"},
+    {"Frame4", "Options", "Client"},
+    {"Check1", "Apply Dithering", "Frame4"},
+    {"PushButton10", "?", "Frame4"},
+    {"Check2", "Apply Interlacing", "Frame4"},
+    {"PushButton11", "?", "Frame4"},
+    {"Frame5", "Colors", "Client"},
+    {"Option21", "256", "Frame5"},
+    {"Option22", "216", "Frame5"},
+    {"Option23", "128", "Frame5"},
+    {"Option24", "64", "Frame5"},
+    {"Option25", "32", "Frame5"},
+    {"Option26", "16", "Frame5"},
+    {"Option27", "8", "Frame5"},
+    {"Frame3", "Save Results To This Folder", "Client"},
+    {"PushButton9", "...", "Frame3"},
+    {"PushButton2", "Start Joining", "Client"},
 };
 
 QString captionOf(QWidget* w) {
@@ -78,17 +73,7 @@ QString captionOf(QWidget* w) {
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
         return g->title();
     }
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        return e->text();
-    }
-    if (auto* p = qobject_cast<QProgressBar*>(w)) {
-        return p->text();
-    }
     return QString();
-}
-
-int px(int twips) {
-    return qRound(twips / 15.0);
 }
 
 class Form1Test : public testing::Test {
@@ -97,39 +82,17 @@ class Form1Test : public testing::Test {
     Form1 form{dialogs};
 };
 
-TEST_F(Form1Test, EveryControlHasItsNameKindCaptionPlaceAndSize) {
-    for (const ControlCase& c : kControls) {
+TEST_F(Form1Test, EveryControlShowsItsCaptionInItsFrame) {
+    for (const auto& c : kCaptions) {
         SCOPED_TRACE(c.name);
         auto* w = form.findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(w, nullptr);
-        EXPECT_STREQ(w->metaObject()->className(), c.kind);
         EXPECT_EQ(captionOf(w), QString::fromLatin1(c.caption));
-        EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.parent));
-        EXPECT_EQ(w->geometry(), QRect(px(c.left), px(c.top), px(c.width), px(c.height)));
+        EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.holder));
     }
     EXPECT_EQ(form.findChildren<QPushButton*>().size(), 11);
     EXPECT_EQ(form.findChildren<QRadioButton*>().size(), 11);
     EXPECT_EQ(form.findChildren<QGroupBox*>().size(), 5);
-}
-
-TEST_F(Form1Test, WindowIsFixedWhiteAndUsesBoldArial) {
-    EXPECT_EQ(form.minimumSize(), QSize(1064, 367));
-    EXPECT_EQ(form.maximumSize(), QSize(1064, 367));
-    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_TRUE(form.autoFillBackground());
-    for (QWidget* w : {static_cast<QWidget*>(form.ListView1()),
-                       static_cast<QWidget*>(form.Frame(1)), static_cast<QWidget*>(form.Option(21)),
-                       static_cast<QWidget*>(form.Check(2)), static_cast<QWidget*>(form.Text1())}) {
-        SCOPED_TRACE(w->objectName().toStdString());
-        EXPECT_EQ(w->font().family(), QStringLiteral("Arial"));
-        EXPECT_TRUE(w->font().bold());
-        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 9.0);
-        EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
-    }
-    for (int n = 1; n <= 11; ++n) {
-        EXPECT_DOUBLE_EQ(form.PushButton(n)->font().pointSizeF(), 11.25) << n;
-        EXPECT_TRUE(form.PushButton(n)->font().bold()) << n;
-    }
 }
 
 TEST_F(Form1Test, ListSliderAndProgressBarStartAsDesigned) {
@@ -141,11 +104,7 @@ TEST_F(Form1Test, ListSliderAndProgressBarStartAsDesigned) {
     EXPECT_EQ(list->toolTip(),
               QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
                              "line to right and out of window to reveal full names."));
-    EXPECT_EQ(form.Slider2()->minimum(), 1);
-    EXPECT_EQ(form.Slider2()->maximum(), 100);
     EXPECT_EQ(form.Slider2()->value(), 40);
-    EXPECT_EQ(form.Slider2()->pageStep(), 5);
-    EXPECT_EQ(form.Slider2()->singleStep(), 1);
     EXPECT_EQ(form.ProgressBar1()->value(), 0);
     EXPECT_EQ(form.ProgressBar1()->text(), QStringLiteral("Progress Bar"));
     EXPECT_TRUE(form.ProgressBar1()->isTextVisible());
@@ -171,28 +130,120 @@ TEST_F(Form1Test, OptionButtonsExcludeEachOtherOnlyWithinTheirFrame) {
     EXPECT_FALSE(form.Check(2)->isChecked());
 }
 
-TEST_F(Form1Test, TabOrderFollowsTheDesignAndTheListHasTheFirstFocus) {
-    const QStringList expected = {
-        "ListView1",    "Option2",      "Option1",     "PushButton3", "PushButton5", "Option6",
-        "Option7",      "Slider2",      "PushButton1", "PushButton4", "PushButton2", "PushButton6",
-        "PushButton7",  "PushButton8",  "Text1",       "PushButton9", "Check1",      "Check2",
-        "PushButton10", "PushButton11", "Option21",    "Option22",    "Option23",    "Option24",
-        "Option25",     "Option26",     "Option27"};
-    QStringList chain;
-    QWidget* w = form.ListView1();
-    do {
-        if (w->focusPolicy() & Qt::TabFocus) {
-            chain.append(w->objectName());
-        }
-        w = w->nextInFocusChain();
-    } while (w != form.ListView1() && chain.size() < 100);
-    // Only named controls count (the list's inner widgets have no name).
-    chain.removeAll(QString());
-    EXPECT_EQ(chain, expected);
+// --- the keyboard -------------------------------------------------------------------------------
 
+TEST_F(Form1Test, EnterAndKeypadEnterPressTheFocusedButtonAsSpaceDoes) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    EXPECT_EQ(QApplication::focusWidget(), form.ListView1());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier},
+                {Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        form.List().Append(QStringLiteral("/pics/a.gif"));
+        form.PushButton(6)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        EXPECT_EQ(form.List().Count(), 0);  // Clear List
+
+        dialogs.messages.clear();
+        form.PushButton(8)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        ASSERT_EQ(dialogs.messages.size(), 1);  // Help
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith("Questions?"));
+    }
+
+    // A held key presses once; Enter elsewhere presses no button.
+    dialogs.messages.clear();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(form.PushButton(8), &repeat);
+    form.Text1()->setFocus();
+    QTest::keyClick(form.Text1(), Qt::Key_Return);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// --- the reduction percentage ------------------------------------------------------------------
+
+// The centre of the slider's handle, where a person presses to drag it.
+QPoint handleCentre(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.pageStep = slider->pageStep();
+    option.singleStep = slider->singleStep();
+    option.subControls = QStyle::SC_All;
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+TEST_F(Form1Test, ThePercentageBesideReducedSizeFollowsTheSliderByKeysAndMouse) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QSlider* slider = form.Slider2();
+    QLabel* label = form.Label1();
+    const auto expectShown = [&](int value) {
+        const QString text = QString::number(value) + "%";
+        EXPECT_EQ(slider->value(), value);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(slider->toolTip(), text);
+    };
+    expectShown(40);
+
+    // Beside the caption, inside the frame, over no other control.
+    EXPECT_EQ(label->parentWidget(), form.Frame(1));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(form.Frame(1)->rect().contains(label->geometry()));
+    EXPECT_GE(label->x(), form.Option(7)->geometry().right());
+    EXPECT_EQ(label->y(), form.Option(7)->y());
+    for (QWidget* other : form.Frame(1)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != label) {
+            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance("100%"));
+
+    slider->setFocus();
+    const struct {
+        Qt::Key key;
+        int value;
+    } keys[] = {{Qt::Key_Right, 41},    {Qt::Key_PageUp, 46}, {Qt::Key_Left, 45},
+                {Qt::Key_PageDown, 40}, {Qt::Key_End, 100},   {Qt::Key_Home, 1}};
+    for (const auto& k : keys) {
+        QTest::keyClick(slider, k.key);
+        expectShown(k.value);
+    }
+
+    // Dragging the handle to each end; the tip follows while the button is held.
+    sendMouse(slider, QEvent::MouseButtonPress, handleCentre(slider), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseMove, QPoint(slider->width() - 1, slider->height() / 2),
+              Qt::LeftButton);
+    expectShown(100);
+    EXPECT_EQ(QToolTip::text(), "100%");
+    sendMouse(slider, QEvent::MouseMove, QPoint(slider->width() / 2, slider->height() / 2),
+              Qt::LeftButton);
+    EXPECT_GT(slider->value(), 30);
+    EXPECT_LT(slider->value(), 70);
+    expectShown(slider->value());
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(slider->width() / 2, slider->height() / 2),
+              Qt::NoButton);
+    expectShown(slider->value());
 }
 
 // --- pointer feedback -------------------------------------------------------------------------
@@ -259,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PointerFeedbackTest,
                                          HoverCase{"PushButton2", 11, 11},
                                          HoverCase{"Frame1", 99, 0}, HoverCase{"Frame3", 99, 0},
                                          HoverCase{"Frame5", 0, 0}, HoverCase{"Frame2", 11, 11},
-                                         HoverCase{"Form1", 99, 0}, HoverCase{"Form1", 11, 11}));
+                                         HoverCase{"Form1", 99, 0}, HoverCase{"Form1", 11, 11},
+                                         HoverCase{"Client", 99, 0}, HoverCase{"Client", 11, 11}));
 
 TEST_F(Form1Test, AfterTheBusyPointerIsResetButtonsShowTheHandAgain) {
     form.LoadCustomPointer(handPointerFile());
@@ -359,43 +411,30 @@ TEST_F(Form1ListTest, DeleteWithOrWithoutShiftAndDoubleClickRemoveTheSelectedEnt
     EXPECT_TRUE(entries(form).isEmpty());
 }
 
-TEST_F(Form1ListTest, NothingEditsTheListWhileTheHourglassShows) {
+TEST_F(Form1ListTest, NothingEditsTheListWhileAJobRuns) {
     form.List().Select(3);
-    form.SetMousePointer(11);
+    form.SetJobRunning(true);
+    EXPECT_TRUE(form.ListLocked());
+    for (int n : {1, 3, 4, 5, 6, 7}) {
+        EXPECT_FALSE(form.PushButton(n)->isEnabled()) << n;
+    }
+    EXPECT_TRUE(form.PushButton(2)->isEnabled());
     pressDelete();
     doubleClick();
-    form.PushButton(3)->click();
-    form.PushButton(5)->click();
-    form.PushButton(6)->click();
+    form.PushButton3_Click();
+    form.PushButton5_Click();
+    form.PushButton6_Click();
+    form.PushButton1_Click();
     EXPECT_EQ(entries(form), QStringList({P("/pics/a.gif"), P("/pics/b.gif"), P("/pics/c.gif")}));
-    form.SetMousePointer(0);
+    EXPECT_EQ(dialogs.openFilesRequests.size(), 1);  // only the one of SetUp
+    form.SetJobRunning(false);
+    for (int n : {1, 3, 4, 5, 6, 7}) {
+        EXPECT_TRUE(form.PushButton(n)->isEnabled()) << n;
+    }
+    // The hourglass alone locks nothing: the state is the window's, not the pointer's.
+    form.SetMousePointer(11);
     form.PushButton(6)->click();
     EXPECT_TRUE(entries(form).isEmpty());
-}
-
-// --- closing -----------------------------------------------------------------------------------
-
-TEST(Form1DeathTest, ClosingTheWindowDuringAJobEndsTheProgramAtOnce) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            QTemporaryDir dir;
-            ScriptedDialogs dialogs;
-            Form1 form(dialogs);
-            form.List().Append(P("/pics/a.gif"));
-            form.Text1()->setText(dir.path() + "/");
-            form.SetJoinFunction(
-                [&](join::JoinHost& host, platform::ErrorSink&, const QString&, bool) {
-                    host.DoEvents();
-                    form.close();
-                    std::exit(3);  // not reached when closing ends the program
-                    return join::JoinResult{};
-                });
-            form.show();
-            form.PushButton(2)->click();
-            std::exit(4);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -176,6 +176,23 @@ TEST_F(SampleFilesTest, YesOpensTheSamplesFolderOfTheCurrentProgramFolder) {
               QStringList({"\"" + platform::NativePath(moved + "/Samples/") + "\""}));
 }
 
+TEST_F(SampleFilesTest, AFolderTheDesktopCannotOpenIsNamedInAMessage) {
+    dialogs.messageAnswers.enqueue(platform::kAnswerYes);
+    dialogs.openFailures.enqueue("no program is set up to open it");
+    app::LoadSampleFiles(list, store, dialogs, program);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text,
+              "The folder could not be opened: no program is set up to open it.\r\nIts "
+              "path:\r\n\r\n" +
+                  program + "/Samples/");
+    EXPECT_EQ(dialogs.messages[1].style, platform::kOkOnly | platform::kExclamation);
+
+    // No answers the question: nothing is opened, nothing more is said.
+    app::LoadSampleFiles(list, store, dialogs, program);
+    EXPECT_EQ(dialogs.opened.size(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 3);
+}
+
 TEST_F(SampleFilesTest, ClickReportsAFailureAsStep100) {
     store.failReads = true;
     platform::DialogErrorSink errors(dialogs);

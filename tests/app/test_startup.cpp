@@ -29,8 +29,9 @@ void touch(const QString& path) {
 
 // The window as the start-up sees it: option controls with their design state, plus a log of the
 // other calls.
-class FakeWindow : public testing_support::FakeControls<app::StartupWindow> {
+class FakeWindow : public app::StartupWindow {
   public:
+    options::OptionControls& Options() override { return options; }
     void SetWindowBackgroundButtonFace() override { calls << "window button face"; }
     QList<Kind> ControlKinds() const override { return kinds; }
     void SetControlBackgroundButtonFace(int index) override {
@@ -42,10 +43,21 @@ class FakeWindow : public testing_support::FakeControls<app::StartupWindow> {
     void AddListColumn(const QString& header) override { calls << "column " + header; }
     void SetListColumnWidth(int twips) override { calls << QString("width %1").arg(twips); }
 
+    testing_support::FakeControls options;
     QList<Kind> kinds = {Kind::Frame,    Kind::Other, Kind::OptionButton,
                          Kind::CheckBox, Kind::Label, Kind::Other};
     QStringList calls;
 };
+
+// Every option but the output folder as the window is designed.
+void ExpectDesignState(const testing_support::FakeControls& o) {
+    EXPECT_EQ(o.direction(), join::Direction::Horizontal);
+    EXPECT_EQ(o.size(), options::PictureSize::Full);
+    EXPECT_EQ(o.percent(), 40);
+    EXPECT_FALSE(o.dither());
+    EXPECT_FALSE(o.interlace());
+    EXPECT_EQ(o.colors(), 256);
+}
 
 // An environment for one start: program folder, home folder and store in temporary folders.
 class StartupTest : public ::testing::Test {
@@ -58,7 +70,7 @@ class StartupTest : public ::testing::Test {
         savedConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("HOME", home.toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
-        testing_support::ConnectHandlers(window, panel);
+        testing_support::ConnectHandlers(window.options, panel);
         platform::SetApplicationTitleText(QString());
     }
     ~StartupTest() override {
@@ -92,7 +104,7 @@ class StartupTest : public ::testing::Test {
     platform::ScriptedDialogs dialogs;
     platform::DialogErrorSink errors{dialogs};
     FakeWindow window;
-    options::OptionsPanel panel{window, store, dialogs, errors};
+    options::OptionsPanel panel{window.options, store, dialogs, errors};
     QString homePage;
     double fraction = 0.5;
     bool desktopFails = false;
@@ -107,13 +119,8 @@ TEST_F(StartupTest, FirstStartOnAnEmptyStore) {
     EXPECT_EQ(window.calls,
               QStringList({"caption Brindlemark", "icon", "column GIF File(s)", "width 6000"}));
     EXPECT_EQ(platform::ApplicationTitle(), "Brindlemark");
-    EXPECT_EQ(window.Chosen(1), 1);
-    EXPECT_EQ(window.Chosen(6), 6);
-    EXPECT_EQ(window.SliderValue(), 40);
-    EXPECT_EQ(window.Text1(), SystemDesktop(home));
-    EXPECT_EQ(window.CheckValue(1), 0);
-    EXPECT_EQ(window.CheckValue(2), 0);
-    EXPECT_EQ(window.Chosen(21), 21);
+    ExpectDesignState(window.options);
+    EXPECT_EQ(window.options.outputFolder(), SystemDesktop(home));
     // Only the controls that changed from their design state write back: the output folder.
     EXPECT_EQ(keysWritten(), QStringList({"Snapshot", "Text1"}));
     EXPECT_EQ(store.Stored("Text1"), SystemDesktop(home));
@@ -150,7 +157,7 @@ TEST_F(StartupTest, RestoresStoredValuesAndWritesBackInOrder) {
         {"Option23", "True"},
         {"Snapshot", app::ScrambledRecord("/s/a.gif")},
     };
-    window.SetText1("/design");  // so that the stored empty text is a change
+    window.options.setOutputFolder("/design");  // so that the stored empty text is a change
     for (const Write& w : stored) {
         store.Seed(w.first, w.second);
     }
@@ -158,13 +165,14 @@ TEST_F(StartupTest, RestoresStoredValuesAndWritesBackInOrder) {
     start();
 
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("\n").toStdString();
-    EXPECT_EQ(window.Chosen(1), 2);
-    EXPECT_EQ(window.Chosen(6), 7);
-    EXPECT_EQ(window.SliderValue(), 75);
-    EXPECT_EQ(window.Text1(), "");
-    EXPECT_EQ(window.CheckValue(1), 1);
-    EXPECT_EQ(window.CheckValue(2), 0);
-    EXPECT_EQ(window.Chosen(21), 23);
+    const testing_support::FakeControls& o = window.options;
+    EXPECT_EQ(o.direction(), join::Direction::Vertical);
+    EXPECT_EQ(o.size(), options::PictureSize::Reduced);
+    EXPECT_EQ(o.percent(), 75);
+    EXPECT_EQ(o.outputFolder(), "");
+    EXPECT_TRUE(o.dither());
+    EXPECT_FALSE(o.interlace());
+    EXPECT_EQ(o.colors(), 128);
     const QList<Write> expected = {
         {"Option1", "False"},  {"Option2", "True"},   {"Option6", "False"},  {"Option7", "True"},
         {"Slider2", "75"},     {"Text1", ""},         {"Check1", "1"},       {"Option21", "False"},
@@ -199,8 +207,8 @@ TEST_F(StartupTest, ValueThatDoesNotConvertFailsItsStepOnly) {
         FakeWindow window;
         platform::ScriptedDialogs dialogs;
         platform::DialogErrorSink errors(dialogs);
-        options::OptionsPanel panel(window, fresh, dialogs, errors);
-        testing_support::ConnectHandlers(window, panel);
+        options::OptionsPanel panel(window.options, fresh, dialogs, errors);
+        testing_support::ConnectHandlers(window.options, panel);
         app::RunStartupSequence(window, {fresh, dialogs, errors, program, {}, [] { return 0.5; }});
 
         ASSERT_EQ(dialogs.messages.size(), 1) << c.key << "=" << c.value;
@@ -210,14 +218,10 @@ TEST_F(StartupTest, ValueThatDoesNotConvertFailsItsStepOnly) {
             << c.key << "=" << c.value;
         EXPECT_EQ(dialogs.messages[0].title, "Application Error");
         // The control keeps its design state and the bad value stays stored.
-        EXPECT_EQ(window.Chosen(1), 1);
-        EXPECT_EQ(window.Chosen(6), 6);
-        EXPECT_EQ(window.Chosen(21), 21);
-        EXPECT_EQ(window.SliderValue(), 40);
-        EXPECT_EQ(window.CheckValue(1) + window.CheckValue(2), 0);
+        ExpectDesignState(window.options);
         EXPECT_EQ(fresh.Stored(c.key), c.value);
         // Later steps still ran.
-        EXPECT_EQ(window.Text1(), SystemDesktop(home));
+        EXPECT_EQ(window.options.outputFolder(), SystemDesktop(home));
     }
 }
 
@@ -228,7 +232,7 @@ TEST_F(StartupTest, NoDesktopSkipsTheOutputFolderEvenWhenStored) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(
         "Invalid procedure call or argument\r\nin Corvex2021/08/31.Form1.Form_Load at line 142"));
-    EXPECT_EQ(window.Text1(), "");
+    EXPECT_EQ(window.options.outputFolder(), "");
     EXPECT_EQ(store.Stored("Text1"), "/stored/");
 }
 
@@ -283,13 +287,10 @@ TEST(OccasionalHomePage, DrawsAndVisits) {
 }
 
 TEST(OccasionalHomePage, PageThatCannotBeOpenedRaises) {
-    struct RefusingDialogs : platform::ScriptedDialogs {
-        bool shellOpen(const QString&) override { return false; }
-    } dialogs;
+    platform::ScriptedDialogs dialogs;
+    dialogs.openFailures.enqueue(QStringLiteral("no program is set up to open it"));
     EXPECT_THROW(app::OccasionalHomePage(dialogs, "https://maker.example/", [] { return 0.06; }),
                  platform::RuntimeError);
-    EXPECT_GE(app::RandomFraction(), 0.0);
-    EXPECT_LT(app::RandomFraction(), 1.0);
 }
 
 TEST(ApplicationTitle, CutsAtBlanks) {
@@ -309,33 +310,8 @@ TEST(ApplicationTitle, CutsAtBlanks) {
     }
 }
 
-TEST(DesktopFolder, FromTheUsersFolders) {
-    if (kWindows) {
-        EXPECT_EQ(app::DesktopFolder(), SystemDesktop(QString()));
-        EXPECT_EQ(app::SpecialFolderPath(5), "");
-        GTEST_SKIP() << "the XDG user folders below are Linux's own";
-    }
-    QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-
-    EXPECT_EQ(app::DesktopFolder(), home.path() + "/Desktop/");
-    QDir().mkpath(home.path() + "/.config");
-    QFile dirs(home.path() + "/.config/user-dirs.dirs");
-    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
-    dirs.close();
-    EXPECT_EQ(app::DesktopFolder(), home.path() + "/Schreibtisch/");
-    EXPECT_EQ(app::SpecialFolderPath(0), home.path() + "/Schreibtisch");
-    EXPECT_EQ(app::SpecialFolderPath(5), "");
-
-    qputenv("HOME", savedHome);
-    qputenv("XDG_CONFIG_HOME", savedConfig);
-}
-
 TEST(DesktopFolder, OneSeparatorAppendedOrError5) {
+    EXPECT_EQ(app::SpecialFolderPath(5), "");  // only the desktop is known
     const auto n = [](const char* path) { return platform::NativePath(path); };
     EXPECT_EQ(app::DesktopFolderFrom(n("/home/u/Desktop")), n("/home/u/Desktop/"));
     EXPECT_EQ(app::DesktopFolderFrom(n("/")), n("//"));

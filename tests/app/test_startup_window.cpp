@@ -14,13 +14,16 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "app/main_window.h"
 #include "app/sample_files.h"
 #include "platform/platform.h"
 #include "platform/scripted_dialogs.h"
+#include "tests/app/caption_contrast.h"
 #include "tests/app/gui_test_environment.h"
+#include "tests/app/palettes.h"
 #include "tests/app/system_desktop.h"
 #include "tests/settings/recording_store.h"
 
@@ -202,16 +205,20 @@ TEST_F(StartupWindowTest, SmallButtonsOfThePanelAndTheSampleButton) {
               "\"" + platform::ProgramFolder() + platform::NativePath("/Samples/") + "\"");
 }
 
-TEST_F(StartupWindowTest, SkinFileBesideTheProgramPaintsButtonFace) {
+// Runs the start-up of `window` with a skin file beside the test program, removed again after.
+void LoadWithSkinFile(app::Form1& window) {
     const QString skin = platform::ProgramFolder() + "/x/o.cjs";
     ASSERT_FALSE(QFile::exists(skin)) << "a skin file is left beside the test program";
     QDir().mkpath(platform::ProgramFolder() + "/x");
     QFile file(skin);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-
-    form.Form_Load();
+    window.Form_Load();
     QDir(platform::ProgramFolder() + "/x").removeRecursively();
+}
+
+TEST_F(StartupWindowTest, SkinFileBesideTheProgramPaintsButtonFace) {
+    LoadWithSkinFile(form);
 
     const QColor face = QApplication::palette().color(QPalette::Button);
     ASSERT_NE(face, QColor(Qt::white));
@@ -222,6 +229,24 @@ TEST_F(StartupWindowTest, SkinFileBesideTheProgramPaintsButtonFace) {
         EXPECT_TRUE(w->autoFillBackground());
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(StartupWindowTest, SkinnedCaptionsReadInALightAndADarkTheme) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    for (const QPalette& palette : {gui_test::LightPalette(), gui_test::DarkPalette()}) {
+        const gui_test::ScopedPalette theme(palette);
+        app::Form1 skinned(dialogs);
+        skinned.SetSettingsStore(store);
+        LoadWithSkinFile(skinned);
+        skinned.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&skinned));
+        ASSERT_EQ(skinned.Frame(1)->palette().color(QPalette::Window),
+                  palette.color(QPalette::Button));
+        for (const gui_test::CaptionContrast& c : gui_test::MeasureCaptions(skinned.Client())) {
+            EXPECT_GE(c.ratio, 4.5) << c.name.toStdString() << " on "
+                                    << palette.color(QPalette::Button).name().toStdString();
+        }
+    }
 }
 
 }  // namespace

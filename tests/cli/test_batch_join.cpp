@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <ostream>
 
 #include "cli/batch_join.h"
@@ -69,13 +75,10 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     cli::ParsedCommandLine parsed =
         cli::ParseCommandLine({"a.gif", "pics/b.gif"}, platform::NativePath(dir.path()));
     ASSERT_EQ(parsed.error, "");
-    EXPECT_FALSE(parsed.options.vertical);
-    EXPECT_FALSE(parsed.options.reduced);
-    EXPECT_EQ(parsed.options.colors, 256);
-    EXPECT_FALSE(parsed.options.dither);
-    EXPECT_FALSE(parsed.options.interlace);
+    join::JoinOptions expected;  // the window's defaults
     const QString folder = platform::NativePath(dir.path() + "/");
-    EXPECT_EQ(parsed.options.outputFolder, folder);
+    expected.outputFolder = folder;
+    EXPECT_EQ(parsed.options.join, expected);
     // Paths written with "/" come in the platform's form ("pics\b.gif" on Windows).
     EXPECT_EQ(parsed.options.files, (QStringList{"a.gif", platform::NativePath("pics/b.gif")}));
 
@@ -83,14 +86,98 @@ TEST(BatchCommandLine, ReadsEveryOption) {
                                     "--interlace", "--output", dir.path() + "/", "--", "--x.gif"},
                                    "/nowhere");
     ASSERT_EQ(parsed.error, "");
-    EXPECT_TRUE(parsed.options.vertical);
-    EXPECT_TRUE(parsed.options.reduced);
-    EXPECT_EQ(parsed.options.percent, 25);
-    EXPECT_EQ(parsed.options.colors, 8);
-    EXPECT_TRUE(parsed.options.dither);
-    EXPECT_TRUE(parsed.options.interlace);
-    EXPECT_EQ(parsed.options.outputFolder, folder);
+    expected = {join::Direction::Vertical, true, 25, 8, true, true, folder};
+    EXPECT_EQ(parsed.options.join, expected);
     EXPECT_EQ(parsed.options.files, QStringList{"--x.gif"});
+}
+
+TEST(BatchCommandLine, ReadsArgumentsThatLookLikeOptionsByPosition) {
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/";
+    const struct {
+        QStringList arguments;
+        QStringList files;
+        int reducedTo;  // 0: not reduced
+        bool help;
+    } cases[] = {
+        {{"-", "a.gif"}, {"-", "a.gif"}, 0, false},  // a lone dash is a file
+        {{"a.gif", "--reduce", "50", "b.gif"}, {"a.gif", "b.gif"}, 50, false},
+        {{"--reduce", "20", "--reduce=30", "a.gif"}, {"a.gif"}, 30, false},  // the last counts
+        {{"--", "-", "--help", "--reduce=7"}, {"-", "--help", "--reduce=7"}, 0, false},
+        {{"--help"}, {}, 0, true},  // no files and no output folder needed
+        {{"--version", "--output", out + "missing"}, {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const cli::ParsedCommandLine parsed = cli::ParseCommandLine(c.arguments, dir.path());
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.files, c.files);
+        EXPECT_EQ(parsed.options.join.reduced ? parsed.options.join.percent : 0, c.reducedTo);
+        EXPECT_EQ(parsed.options.help, c.help);
+    }
+}
+
+TEST(BatchCommandLine, NamesTheFaultAsTheScriptWroteIt) {
+    QTemporaryDir dir;
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{"-vertical", "a.gif"}, "unknown option -vertical"},  // single dash: not an option
+        {{"-x=1", "a.gif"}, "unknown option -x=1"},
+        {{"--=1", "a.gif"}, "option -- takes no value"},
+        {{"--frobnicate=1", "a.gif"}, "option --frobnicate takes no value"},
+        {{"--help=1"}, "option --help takes no value"},
+        {{"--reduce", "-5", "a.gif"}, "percentage must be a whole number from 1 to 100: -5"},
+        {{"--reduce", "0", "--reduce", "50", "a.gif"},
+         "percentage must be a whole number from 1 to 100: 0"},
+        {{"--colors=", "a.gif"}, "colours must be one of 256, 216, 128, 64, 32, 16, 8: "},
+        {{"--output", "--vertical"}, "output folder does not exist: --vertical"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(cli::ParseCommandLine(c.arguments, dir.path()).error, c.error);
+    }
+}
+
+// The manual page, the usage text and the parser must not drift apart: the same options and the
+// same exit statuses in all three.
+TEST(BatchCommandLine, ManualPageMatchesUsageAndParser) {
+    QFile page(qEnvironmentVariable("BRINDLEMARK_SOURCE_DIR") + "/docs/brindlemark-join.1");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString manual = QString::fromUtf8(page.readAll());
+    const QString usage = cli::UsageText();
+
+    const auto names = [](const QString& text, const QRegularExpression& pattern) {
+        QStringList found;
+        for (const QRegularExpressionMatch& m : pattern.globalMatch(text)) {
+            found.append(m.captured(1));
+        }
+        found.sort();
+        return found.join(' ').toStdString();
+    };
+    const std::string manualOptions = names(
+        manual,
+        QRegularExpression(R"(^\.TP\n\.BI? \\-\\-([a-z]+))", QRegularExpression::MultilineOption));
+    const std::string usageOptions =
+        names(usage, QRegularExpression("^  --([a-z]+)", QRegularExpression::MultilineOption));
+    EXPECT_EQ(manualOptions, usageOptions);
+    ASSERT_EQ(usageOptions, "colors dither help interlace output reduce version vertical");
+    const QStringList probes = QString::fromStdString(usageOptions + " nonexistent").split(' ');
+    for (const QString& name : probes) {
+        SCOPED_TRACE(name.toStdString());
+        const QString error = cli::ParseCommandLine({"--" + name, "1", "a.gif"}, "/").error;
+        EXPECT_EQ(error.startsWith("unknown option"), name == "nonexistent") << error.toStdString();
+    }
+
+    const std::string manualStatuses =
+        names(manual.section(".SH EXIT STATUS", 1, 1).section(".SH ", 0, 0),
+              QRegularExpression(R"(^\.B (\d+)$)", QRegularExpression::MultilineOption));
+    const std::string usageStatuses =
+        names(usage.section("Exit status:", 1),
+              QRegularExpression(R"(^  (\d+) )", QRegularExpression::MultilineOption));
+    EXPECT_EQ(manualStatuses, usageStatuses);
+    EXPECT_NE(usageStatuses, "");
 }
 
 TEST(BatchCommandLine, ReportsStandOnOneLine) {
@@ -112,12 +199,22 @@ class BatchCommand : public testing::Test {
     }
     QString Out() const { return dir_.path() + "/out"; }
 
-    Outcome Start(const QStringList& arguments) {
-        QProcess process;
+    // The scratch folder's job folders: none once every job has ended.
+    QStringList JobFolders() const {
+        return QDir(dir_.path() + "/temp/brindlemark-" + QString::number(::geteuid()))
+            .entryList({"job-*"}, QDir::Dirs | QDir::Hidden);
+    }
+
+    void Prepare(QProcess& process) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TEMP", dir_.path() + "/temp");
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir_.path());
+    }
+
+    Outcome Start(const QStringList& arguments) {
+        QProcess process;
+        Prepare(process);
         process.start(TestBin() + "/brindlemark-join", arguments);
         EXPECT_TRUE(process.waitForFinished(120000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -143,18 +240,127 @@ TEST_F(BatchCommand, JoinsIntoTheOutputFolder) {
     EXPECT_EQ(QColor(out.pixel(29, 59)), QColor(240, 240, 240));  // the batch background
 }
 
-TEST_F(BatchCommand, PrintsEachFailureOnOneLineAndFailsWithoutAResult) {
-    const Outcome run = Start({"--output", Out(), "gone.gif"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    const QList<QByteArray> lines = run.err.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
-    EXPECT_TRUE(
-        lines[0].startsWith("File not found: gone.gif in Corvex2021/08/31.modJoinImages"
-                            ".JoinImages at line 156  Please email screenshot"));
-    EXPECT_TRUE(lines[1].contains("at line 198"));
-    EXPECT_TRUE(lines[2].contains("at line 252"));
-    EXPECT_TRUE(QDir(Out()).isEmpty());
+TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
+    ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));
+    {
+        QFile text(dir_.path() + "/notes.gif");
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+    }
+    const struct {
+        QStringList files;
+        int status;
+        QList<QByteArray> lines;  // the start of each line on standard error
+    } cases[] = {
+        {{"a.gif"}, 0, {}},
+        {{"gone.gif"},
+         1,
+         {"File not found: gone.gif in Corvex2021/08/31.modJoinImages.JoinImages at line 156  "
+          "Please email screenshot"}},
+        {{"a.gif", "notes.gif", "gone.gif"},
+         3,
+         {"Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): notes.gif in "
+          "Corvex2021/08/31.modJoinImages.JoinImages at line 170  ",
+          "File not found: gone.gif in",
+          "brindlemark-join: 2 of 3 pictures are missing from " + Out().toUtf8() + "/joined.gif"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files.join(' ').toStdString());
+        QDir(Out()).removeRecursively();
+        QDir().mkpath(Out());
+        const Outcome run = Start(QStringList{"--output", Out()} + c.files);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        const QList<QByteArray> lines =
+            run.err.isEmpty() ? QList<QByteArray>() : run.err.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), c.lines.size()) << run.err.toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].startsWith(c.lines[i])) << lines[i].toStdString();
+        }
+        EXPECT_EQ(QDir(Out()).entryList(QDir::Files),
+                  c.status == 1 ? QStringList() : QStringList{"joined.gif"});
+        EXPECT_TRUE(JobFolders().isEmpty());
+    }
+}
+
+TEST_F(BatchCommand, TwoJobsAtOnceEachWriteWhatTheyWriteAlone) {
+    // Both lists use the same file names, with different pictures.
+    const QColor colors[2][3] = {{Qt::red, Qt::green, Qt::blue}, {Qt::yellow, Qt::cyan, Qt::black}};
+    QStringList lists[2];
+    for (int job = 0; job < 2; ++job) {
+        const QString folder = dir_.path() + QString("/in%1").arg(job);
+        QDir().mkpath(folder);
+        for (int i = 0; i < 40; ++i) {
+            const QString path = folder + QString("/p%1.gif").arg(i % 5);
+            if (i < 5) {
+                ASSERT_TRUE(MakeSolidGif(20 + i, 30, colors[job][i % 3], path));
+            }
+            lists[job].append(path);
+        }
+    }
+    QByteArray alone[2];
+    for (int job = 0; job < 2; ++job) {
+        const QString out = dir_.path() + QString("/alone%1").arg(job);
+        QDir().mkpath(out);
+        ASSERT_EQ(Start(QStringList{"--output", out} + lists[job]).status, 0);
+        QFile result(out + "/joined.gif");
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        alone[job] = result.readAll();
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    for (int round = 0; round < 3; ++round) {
+        QProcess processes[2];
+        for (int job = 0; job < 2; ++job) {
+            const QString out = dir_.path() + QString("/together%1").arg(job);
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            Prepare(processes[job]);
+            processes[job].start(TestBin() + "/brindlemark-join",
+                                 QStringList{"--output", out} + lists[job]);
+        }
+        for (int job = 0; job < 2; ++job) {
+            ASSERT_TRUE(processes[job].waitForFinished(120000));
+            EXPECT_EQ(processes[job].exitCode(), 0)
+                << processes[job].readAllStandardError().toStdString();
+            QFile result(dir_.path() + QString("/together%1/joined.gif").arg(job));
+            ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(result.readAll() == alone[job]) << "job " << job << " round " << round;
+        }
+    }
+    EXPECT_TRUE(JobFolders().isEmpty());
+}
+
+TEST_F(BatchCommand, AnInterruptedJobWritesNothingAndLeavesNothingBehind) {
+    ASSERT_TRUE(MakeSolidGif(40, 30, Qt::red, dir_.path() + "/a.gif"));
+    {
+        QFile earlier(Out() + "/joined.gif");
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier result");
+    }
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        Prepare(process);
+        process.start(TestBin() + "/brindlemark-join",
+                      QStringList{"--output", Out()} + QStringList(2000, "a.gif"));
+        ASSERT_TRUE(process.waitForStarted());
+        // The job is under way once its folder exists.
+        QElapsedTimer clock;
+        clock.start();
+        while (JobFolders().isEmpty() && clock.elapsed() < 20000) {
+            QThread::msleep(5);
+        }
+        ASSERT_FALSE(JobFolders().isEmpty());
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + signal);
+        EXPECT_EQ(process.readAllStandardError(),
+                  "brindlemark-join: stopped; nothing was written\n");
+        EXPECT_TRUE(JobFolders().isEmpty());
+        EXPECT_EQ(QDir(Out()).entryList(QDir::Files), QStringList{"joined.gif"});
+        EXPECT_EQ(QFileInfo(Out() + "/joined.gif").size(), 14);
+    }
 }
 
 TEST_F(BatchCommand, RefusesABadCommandLineBeforeWritingAnything) {

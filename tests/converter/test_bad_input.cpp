@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "tests/converter/converter_test_support.h"
+#include "tests/converter/picture_fixtures.h"
 
 using namespace converter_test;
 
@@ -45,6 +46,15 @@ void Set32(QByteArray& b, int at, qint64 v) {
     qToLittleEndian<quint32>(static_cast<quint32>(v), b.data() + at);
 }
 
+void Set16Append(QByteArray& b, int v) {
+    b.append(QByteArray(2, '\0'));
+    Set16(b, static_cast<int>(b.size() - 2), v);
+}
+void Set32Append(QByteArray& b, qint64 v) {
+    b.append(QByteArray(4, '\0'));
+    Set32(b, static_cast<int>(b.size() - 4), v);
+}
+
 QByteArray BmpWith(const std::function<void(QByteArray&)>& change) {
     QByteArray b = SmallBmp();
     change(b);
@@ -61,9 +71,89 @@ QByteArray BmpHeader(qint64 width, qint64 height, qint64 dataBytes) {
     return b;
 }
 
+QByteArray Cut(const QByteArray& bytes) {
+    return bytes.left(bytes.size() * 2 / 3);
+}
+
+QByteArray Flipped(QByteArray bytes, qsizetype at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    return bytes;
+}
+
+std::uint32_t Crc32(const QByteArray& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+const QImage& Picture() {
+    static const QImage picture = TestPattern(40, 30, true);
+    return picture;
+}
+
+// A PNG whose header claims width x height, with a valid checksum so that the size is what fails.
+QByteArray PngClaiming(quint32 width, quint32 height) {
+    QByteArray png = EncodeWithQt(Picture(), "png");
+    qToBigEndian<quint32>(width, png.data() + 16);
+    qToBigEndian<quint32>(height, png.data() + 20);
+    qToBigEndian<quint32>(Crc32(png.mid(12, 17)), png.data() + 29);
+    return png;
+}
+
+// A JPEG whose frame header claims 65500 x 65500 pixels.
+QByteArray JpegClaimingHuge() {
+    QByteArray jpeg = EncodeWithQt(Picture(), "jpeg");
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    qToBigEndian<quint16>(65500, jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(65500, jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+// An animated WebP whose extended header claims a canvas of 65000 x 65000 pixels, more than the
+// decode cap (libwebp itself refuses 2^32 pixels or more).
+QByteArray WebPClaimingHuge() {
+    QByteArray b("RIFF\0\0\0\0WEBPVP8X", 16);
+    const char chunk[] = {10, 0, 0, 0, 0x02, 0, 0, 0};  // size 10, animation flag
+    b.append(chunk, 8);
+    const quint32 side = 65000 - 1;
+    for (int i = 0; i < 2; ++i) {
+        b.append(static_cast<char>(side & 0xFF));
+        b.append(static_cast<char>((side >> 8) & 0xFF));
+        b.append(static_cast<char>(side >> 16));
+    }
+    b.append(QByteArray("ANIM\x06\0\0\0\0\0\0\0\0\0", 14));
+    qToLittleEndian<quint32>(static_cast<quint32>(b.size() - 8), b.data() + 4);
+    return b;
+}
+
+// A one-strip TIFF whose directory claims 100000 x 100000 pixels.
+QByteArray TiffClaimingHuge() {
+    QByteArray b("II*\0", 4);
+    const int entries = 8;
+    Set32Append(b, 8);
+    Set16Append(b, entries);
+    const quint32 tags[entries][3] = {{256, 4, 100000}, {257, 4, 100000}, {258, 3, 8},
+                                      {259, 3, 1},      {262, 3, 1},      {273, 4, 200},
+                                      {278, 4, 100000}, {279, 4, 16}};
+    for (const auto& t : tags) {
+        Set16Append(b, static_cast<int>(t[0]));
+        Set16Append(b, static_cast<int>(t[1]));
+        Set32Append(b, 1);
+        Set32Append(b, t[2]);
+    }
+    Set32Append(b, 0);
+    b.append(QByteArray(216 - b.size(), '\0'));
+    return b;
+}
+
 struct Case {
     const char* name;
-    const char* format;                              // "bmp" or "gif": the -out argument
+    const char* format;                              // the -out argument: bmp, gif or png
     std::function<void(const QString& input)> make;  // creates the input (or not)
     const char* reason;                              // part of the error message
 };
@@ -80,7 +170,26 @@ std::vector<Case> Cases() {
     return {
         {"gif_missing", "bmp", [](const QString&) {}, "file not found"},
         {"gif_empty", "bmp", Bytes({}), "file is empty"},
-        {"gif_text", "bmp", Bytes("just some text\n"), "not a GIF file"},
+        {"text", "bmp", Bytes("just some text\n"), "not a picture this program reads"},
+        {"png_signature_only", "bmp", Bytes(EncodeWithQt(Picture(), "png").left(8)),
+         "truncated PNG data"},
+        {"png_truncated", "bmp", Bytes(Cut(EncodeWithQt(Picture(), "png"))), "truncated PNG data"},
+        {"png_bad_checksum", "bmp", Bytes(Flipped(EncodeWithQt(Picture(), "png"), 60)),
+         "corrupt PNG data"},
+        {"png_declares_100000_square", "bmp", Bytes(PngClaiming(100000, 100000)), "too large"},
+        {"jpeg_truncated", "bmp", Bytes(Cut(EncodeWithQt(Picture(), "jpeg"))),
+         "truncated JPEG data"},
+        {"jpeg_header_only", "bmp", Bytes(EncodeWithQt(Picture(), "jpeg").left(4)),
+         "truncated JPEG data"},
+        {"jpeg_declares_65500_square", "bmp", Bytes(JpegClaimingHuge()), "too large"},
+        {"webp_truncated", "bmp", Bytes(Cut(EncodeWithQt(Picture(), "webp"))),
+         "truncated WebP data"},
+        {"webp_corrupt", "bmp", Bytes(Flipped(EncodeWithQt(Picture(), "webp", 100), 30)),
+         "corrupt WebP data"},
+        {"webp_declares_65000_square", "bmp", Bytes(WebPClaimingHuge()), "too large"},
+        {"tiff_truncated", "bmp", Bytes(Cut(EncodeWithQt(Picture(), "tiff"))),
+         "truncated TIFF data"},
+        {"tiff_declares_100000_square", "bmp", Bytes(TiffClaimingHuge()), "too large"},
         {"gif_truncated_pixels", "bmp", Bytes(gif.left(gif.size() - 30)), "truncated GIF data"},
         {"gif_truncated_header", "bmp", Bytes(gif.left(9)), "truncated GIF data"},
         {"gif_without_picture", "bmp", Bytes(BuildGif("GIF89a", 4, 4, kPalette, {})),
@@ -88,6 +197,10 @@ std::vector<Case> Cases() {
         {"gif_declares_65535_square", "bmp", Bytes(huge), "too large"},
         {"gif_is_a_folder", "bmp", [](const QString& p) { QDir().mkpath(p); }, "is a folder"},
         {"bmp_missing", "gif", [](const QString&) {}, "file not found"},
+        {"png_from_a_gif", "png", Bytes(gif), "not a bitmap file"},
+        {"png_from_a_png", "png", Bytes(EncodeWithQt(Picture(), "png")), "not a bitmap file"},
+        {"png_from_truncated_bitmap", "png", Bytes(SmallBmp().chopped(10)),
+         "truncated bitmap data"},
         {"bmp_empty", "gif", Bytes({}), "file is empty"},
         {"bmp_is_a_gif", "gif", Bytes(gif), "not a bitmap file"},
         {"bmp_truncated_header", "gif", Bytes(SmallBmp().left(20)), "truncated bitmap header"},
@@ -123,7 +236,7 @@ TEST_P(BadInput, FailsCleanly) {
     ASSERT_TRUE(dir.isValid());
     const bool toBmp = QByteArray(c.format) == "bmp";
     const QString input = dir.filePath(toBmp ? "in put.gif" : "in put.bmp");
-    const QString output = dir.filePath(toBmp ? "in put.bmp" : "in put.gif");
+    const QString output = dir.filePath("in put." + QString::fromLatin1(c.format));
     c.make(input);
     WriteBytes(output, "earlier output");
     const QByteArray inputBefore = ReadBytes(input);

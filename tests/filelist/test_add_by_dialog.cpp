@@ -93,46 +93,44 @@ QStringList manyFiles(const QString& folder, int count, int nameLength) {
     return paths;
 }
 
-TEST(AddByDialogLimit, ASelectionOverTheBufferAddsNothingAndSaysSo) {
-    // "/pics" + NUL + 1000 names of 30 characters joined by NUL: 5 + 1 + 30000 + 999 characters.
-    MemoryList list(QStringList{"/keep.gif"});
-    ScriptedDialogs dialogs;
-    dialogs.openFilesAnswers.enqueue({manyFiles("/pics", 1000, 30)});
-    RecordingSink errors;
-    filelist::AddFilesByDialog(list, dialogs, errors);
-
-    EXPECT_EQ(list.entries(), QStringList{"/keep.gif"});
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, kTooMany);
-    EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
-    EXPECT_TRUE(errors.reports.isEmpty());
-}
-
-TEST(AddByDialogLimit, ASelectionThatJustFitsIsAdded) {
-    // "/p" + NUL + names of 9 characters: 3 + 10 * n - 1 characters; n = 2999 gives 29992.
-    QStringList paths = manyFiles("/p", 2999, 9);
-    MemoryList list;
-    ScriptedDialogs dialogs;
-    dialogs.openFilesAnswers.enqueue({paths});
-    RecordingSink errors;
-    filelist::AddFilesByDialog(list, dialogs, errors);
-    EXPECT_EQ(list.entries(), paths);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-}
-
-TEST(AddByDialogLimit, TheLimitIsThirtyThousandCharacters) {
-    // 29992 characters as above; one more name of 7 characters (and its NUL) makes 30000, which
-    // fits, while a name of 8 does not.
-    for (int extra : {7, 8}) {
-        QStringList paths = manyFiles("/p", 2999, 9);
-        paths.append(platform::NativePath("/p/" + QString(extra, 'y')));
-        MemoryList list;
+// The dialog's buffer holds 30000 characters: the folder, a NUL, and every name followed by a NUL
+// but the last. A selection that does not fit adds nothing and says so.
+TEST(AddByDialogLimit, ASelectionIsAddedExactlyWhenItFitsTheBuffer) {
+    const struct {
+        const char* name;
+        QString folder;
+        int count;
+        int nameLength;
+        int extraName;  // a further name of this many characters; 0: none
+        bool added;
+    } cases[] = {
+        // 5 + 1 + 30000 + 999 characters.
+        {"1000 names of 30", "/pics", 1000, 30, 0, false},
+        // 3 + 10 * 2999 - 1 = 29992 characters.
+        {"2999 names of 9", "/p", 2999, 9, 0, true},
+        // 29992 + 1 + 7 = 30000 characters: just fits.
+        {"one more of 7", "/p", 2999, 9, 7, true},
+        {"one more of 8", "/p", 2999, 9, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList paths = manyFiles(c.folder, c.count, c.nameLength);
+        if (c.extraName > 0) {
+            paths.append(platform::NativePath(c.folder + "/" + QString(c.extraName, 'y')));
+        }
+        MemoryList list(QStringList{"/keep.gif"});
         ScriptedDialogs dialogs;
         dialogs.openFilesAnswers.enqueue({paths});
         RecordingSink errors;
         filelist::AddFilesByDialog(list, dialogs, errors);
-        EXPECT_EQ(list.Count(), extra == 7 ? 3000 : 0) << "extra " << extra;
-        EXPECT_EQ(dialogs.messages.size(), extra == 7 ? 0 : 1) << "extra " << extra;
+
+        EXPECT_EQ(list.entries(),
+                  c.added ? QStringList{"/keep.gif"} + paths : QStringList{"/keep.gif"});
+        EXPECT_EQ(dialogs.messageTexts(), c.added ? QStringList() : QStringList{kTooMany});
+        if (!c.added) {
+            EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
+        }
+        EXPECT_TRUE(errors.reports.isEmpty());
     }
 }
 

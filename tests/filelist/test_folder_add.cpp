@@ -15,12 +15,17 @@ using folder_tests::MemorySettings;
 using folder_tests::RecordingPointer;
 using folder_tests::Tree;
 
-// `names` with ".hidden.gif" unless the file system makes it exactly archived and hidden.
+// `names` (in natural order) led by ".hidden.gif" unless the file system makes it exactly archived
+// and hidden, as paths in `tree`.
 QStringList WithHidden(const Tree& tree, QStringList names) {
     if (!folder_tests::ArchivedAndHidden(tree.path(".hidden.gif"))) {
-        names.append(".hidden.gif");
+        names.prepend(".hidden.gif");
     }
-    return names;
+    QStringList paths;
+    for (const QString& name : names) {
+        paths.append(tree.path(name));
+    }
+    return paths;
 }
 
 // The window around one run of the command, answering the input box and the picker from queues.
@@ -32,7 +37,9 @@ struct FolderAddRun {
     RecordingPointer pointer;
     filelist::FolderAccess access;
 
-    void run() { filelist::AddAllFilesInFolder(list, settings, dialogs, reports, pointer, access); }
+    filelist::FolderAddResult run() {
+        return filelist::AddAllFilesInFolder(list, settings, dialogs, reports, pointer, access);
+    }
 };
 
 // top/ holds a.gif, b.GIF, notes.txt, ~temp.gif and .hidden.gif; top/sub/ holds c.gif.
@@ -41,17 +48,6 @@ void Fill(const Tree& tree) {
          {"a.gif", "b.GIF", "notes.txt", "~temp.gif", ".hidden.gif", "sub/c.gif", "sub/d.txt"}) {
         tree.file(QString::fromLatin1(name));
     }
-}
-
-// Full paths of `names` in `folder`, in the order the file system gives them.
-QStringList InReaddirOrder(const Tree& tree, const QString& folder, const QStringList& names) {
-    QStringList paths;
-    for (const QString& name : tree.readdirOrder(folder)) {
-        if (names.contains(name)) {
-            paths.append(tree.path(folder == "." ? name : folder + "/" + name));
-        }
-    }
-    return paths;
 }
 
 TEST(FolderAdd, AsksForTheExtensionWithTheStoredDefault) {
@@ -75,9 +71,7 @@ TEST(FolderAdd, GifAnswerAddsMatchingFilesBreadthFirstAndSkipsTildeNames) {
     run.run();
 
     // Hidden files are added: only the exact value 34 (archive and hidden) is left out.
-    QStringList expected = InReaddirOrder(tree, ".", WithHidden(tree, {"a.gif", "b.GIF"}));
-    expected.append(tree.path("sub/c.gif"));
-    EXPECT_EQ(run.list.entries(), expected);
+    EXPECT_EQ(run.list.entries(), WithHidden(tree, {"a.gif", "b.GIF", "sub/c.gif"}));
     EXPECT_EQ(run.settings.ReadSetting("Extension", ""), "GIF");
     EXPECT_EQ(run.settings.ReadSetting("LastFolder", ""), tree.root());
     EXPECT_EQ(run.dialogs.folderRequests.value(0).first, "Please select folder:");
@@ -93,9 +87,8 @@ TEST(FolderAdd, StarAnswerAddsEveryFileOfTheTree) {
     run.dialogs.folderAnswers.enqueue(tree.root());
     run.run();
 
-    QStringList expected =
-        InReaddirOrder(tree, ".", WithHidden(tree, {"a.gif", "b.GIF", "notes.txt"}));
-    expected += InReaddirOrder(tree, "sub", {"c.gif", "d.txt"});
+    const QStringList expected =
+        WithHidden(tree, {"a.gif", "b.GIF", "notes.txt", "sub/c.gif", "sub/d.txt"});
     EXPECT_EQ(run.list.entries(), expected);
     EXPECT_EQ(run.settings.ReadSetting("Extension", ""), "*");
     EXPECT_EQ(run.dialogs.folderRequests.value(0).second, "/somewhere/else");
@@ -134,9 +127,71 @@ TEST(FolderAdd, NoMatchAddsNothingAndRestoresThePointer) {
     FolderAddRun run;
     run.dialogs.inputAnswers.enqueue("jpeg");
     run.dialogs.folderAnswers.enqueue(tree.root());
-    run.run();
+    const filelist::FolderAddResult result = run.run();
     EXPECT_EQ(run.list.Count(), 0);
     EXPECT_EQ(run.pointer.history, QList<int>({11, 0}));
+    EXPECT_EQ(filelist::FolderAddNote(result), "No .jpeg files found in " + tree.root());
+}
+
+TEST(FolderAdd, NumberedNamesAndFoldersComeInNaturalOrderBreadthFirst) {
+    Tree tree;
+    for (const char* name :
+         {"10.gif", "2.gif", "1.gif", "IMG3.gif", "img20.GIF", "notes.txt", "s10/2.gif",
+          "s10/10.gif", "S2/b.gif", "S2/A.gif", "S2/deeper/1.gif", "s10/deeper/1.gif"}) {
+        tree.file(QString::fromLatin1(name));
+    }
+    FolderAddRun run;
+    run.dialogs.inputAnswers.enqueue("gif");
+    run.dialogs.folderAnswers.enqueue(tree.root());
+    const filelist::FolderAddResult result = run.run();
+
+    QStringList expected;
+    for (const char* name :
+         {"1.gif", "2.gif", "10.gif", "IMG3.gif", "img20.GIF", "S2/A.gif", "S2/b.gif", "s10/2.gif",
+          "s10/10.gif", "S2/deeper/1.gif", "s10/deeper/1.gif"}) {
+        expected.append(tree.path(QString::fromLatin1(name)));
+    }
+    EXPECT_EQ(run.list.entries(), expected);
+    EXPECT_EQ(result.added, 11);
+    EXPECT_EQ(filelist::FolderAddNote(result), "11 files added");
+}
+
+TEST(FolderAdd, AFolderWithAPathOf342CharactersIsAddedWithItsTree) {
+    Tree tree;
+    QString deep = QStringLiteral("long");
+    while (tree.path(deep).size() + 51 < 342) {
+        deep += QLatin1Char('/') + QString(50, QLatin1Char('f'));
+    }
+    deep += QLatin1Char('/') + QString(342 - tree.path(deep).size() - 1, QLatin1Char('g'));
+    ASSERT_EQ(tree.path(deep).size(), 342);
+    tree.file(deep + "/top.gif");
+    tree.file(deep + "/below/inner.gif");
+    FolderAddRun run;
+    run.dialogs.inputAnswers.enqueue("gif");
+    run.dialogs.folderAnswers.enqueue(tree.path(deep));
+    const filelist::FolderAddResult result = run.run();
+    EXPECT_EQ(run.list.entries(),
+              QStringList({tree.path(deep + "/top.gif"), tree.path(deep + "/below/inner.gif")}));
+    EXPECT_EQ(filelist::FolderAddNote(result), "2 files added");
+    EXPECT_TRUE(run.reports.messages.isEmpty());
+}
+
+TEST(FolderAddNote, CountOrWhatWasLookedForAndWhere) {
+    struct Case {
+        filelist::FolderAddResult result;
+        QString note;
+    };
+    const Case cases[] = {
+        {{true, "gif", "/p", 1}, "1 file added"},
+        {{true, "gif", "/p", 2000}, "2000 files added"},
+        {{true, "gif", "/home/u/My Pictures", 0}, "No .gif files found in /home/u/My Pictures"},
+        {{true, "GIF", "/p", 0}, "No .GIF files found in /p"},
+        {{true, "*", "/p", 0}, "No files found in /p"},
+        {{false, "gif", "", 0}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(filelist::FolderAddNote(c.result), c.note) << c.note.toStdString();
+    }
 }
 
 TEST(FolderAdd, BusyPointerShowsWhileListingAndListCommandsDoNothing) {

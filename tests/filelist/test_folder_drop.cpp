@@ -20,17 +20,6 @@ QStringList Drop(const QStringList& paths, MemoryList list = MemoryList()) {
     return list.entries();
 }
 
-// Full paths of `names` in `folder`, in the order the file system gives them.
-QStringList InReaddirOrder(const Tree& tree, const QString& folder, const QStringList& names) {
-    QStringList paths;
-    for (const QString& name : tree.readdirOrder(folder)) {
-        if (names.contains(name)) {
-            paths.append(tree.path(folder + "/" + name));
-        }
-    }
-    return paths;
-}
-
 TEST(Drop, FilesAreAppendedInOrderUnchanged) {
     Tree tree;
     for (const char* name : {"b.gif", "a.gif", "readme.txt", "~scratch.gif"}) {
@@ -41,14 +30,15 @@ TEST(Drop, FilesAreAppendedInOrderUnchanged) {
     EXPECT_EQ(Drop(dropped, MemoryList({"earlier"})), QStringList({"earlier"}) + dropped);
 }
 
-TEST(Drop, FolderIsReplacedByItsTreeBreadthFirst) {
+TEST(Drop, FolderIsReplacedByItsTreeBreadthFirstInNaturalOrder) {
     Tree tree;
-    for (const char* name :
-         {"pics/a.gif", "pics/readme.txt", "pics/~scratch.gif", "pics/sub/b.gif"}) {
+    for (const char* name : {"pics/readme.txt", "pics/a10.gif", "pics/~scratch.gif", "pics/A9.gif",
+                             "pics/sub/b.gif"}) {
         tree.file(QString::fromLatin1(name));
     }
-    EXPECT_EQ(Drop({tree.path("pics")}), InReaddirOrder(tree, "pics", {"a.gif", "readme.txt"}) +
-                                             QStringList(tree.path("pics/sub/b.gif")));
+    EXPECT_EQ(Drop({tree.path("pics")}),
+              QStringList({tree.path("pics/A9.gif"), tree.path("pics/a10.gif"),
+                           tree.path("pics/readme.txt"), tree.path("pics/sub/b.gif")}));
 }
 
 TEST(Drop, TwoFoldersThenAFileKeepTheirOrder) {

@@ -128,17 +128,32 @@ TEST(GetSubDirectories2016, StartFolderStaysWhateverItsAttributesButRootIsAlways
     EXPECT_EQ(List(tree, {"//"}, reports), QStringList({"//", "//top/"}));
 }
 
-TEST(GetSubDirectories2016, SkipsUnsupportedNamesAndDoesNotEnterLongPaths) {
+TEST(GetSubDirectories2016, SkipsUnsupportedNamesButNoLongOnes) {
     FakeTree tree;
     tree.add("A/");
-    tree.children["A/"] = {QStringLiteral("ctl\x01"), QStringLiteral("what?"),
-                           QString(260, QLatin1Char('n')), QStringLiteral("ok")};
+    const QString longName(260, QLatin1Char('n'));
+    tree.children["A/"] = {QStringLiteral("ctl\x01"), QStringLiteral("what?"), longName,
+                           QStringLiteral("ok")};
+    tree.attributes["A/" + longName + "/"] = 16;
     tree.attributes["A/ok/"] = 16;
     const QString deep = QStringLiteral("A/ok/") + QString(255, QLatin1Char('d')) + "/";
-    tree.add(deep);  // 261 characters: listed, but not entered
+    tree.add(deep);  // 261 characters: listed and entered like any other
     tree.add(deep + "below/");
     KeptReports reports;
-    EXPECT_EQ(List(tree, {"A/"}, reports), QStringList({"A/", "A/ok/", deep}));
+    EXPECT_EQ(List(tree, {"A/"}, reports),
+              QStringList({"A/", "A/" + longName + "/", "A/ok/", deep, deep + "below/"}));
+}
+
+TEST(GetSubDirectories2016, SubFoldersOfEachParentComeInNaturalOrder) {
+    FakeTree tree;
+    for (const char* folder :
+         {"A/", "A/img10/", "A/IMG2/", "A/img1/", "A/img10/b10/", "A/img10/B9/", "A/IMG2/x/"}) {
+        tree.add(QString::fromLatin1(folder));
+    }
+    KeptReports reports;
+    EXPECT_EQ(List(tree, {"A/"}, reports),
+              QStringList({"A/", "A/img1/", "A/IMG2/", "A/img10/", "A/IMG2/x/", "A/img10/B9/",
+                           "A/img10/b10/"}));
 }
 
 TEST(GetSubDirectories2016, FolderThatDeniesOrVanishesIsRemovedButWhatItGaveStays) {
@@ -221,23 +236,27 @@ QStringList ListReal(const QString& start, FolderAccess access = FolderAccess())
     return list.Entries();
 }
 
-TEST(GetSubDirectories2016OnDisk, BreadthFirstInTheFileSystemsOrder) {
+TEST(GetSubDirectories2016OnDisk, BreadthFirstInNaturalOrder) {
     Tree tree;
-    for (const char* folder : {"A/B/D", "A/C/E"}) {
+    for (const char* folder : {"A/c10/E", "A/C2/D", "A/b/F"}) {
         tree.folder(folder);
     }
-    tree.file("A/B/file.gif");
+    tree.file("A/b/file.gif");
     const QString a = tree.path("A/");
-    QStringList expected = {a};
-    const QStringList level1 = tree.readdirOrder("A");
-    ASSERT_EQ(level1.size(), 2);
-    for (const QString& name : level1) {
-        expected.append(tree.path("A/" + name + "/"));
+    EXPECT_EQ(ListReal(a), QStringList({a, a + "b/", a + "C2/", a + "c10/", a + "b/F/", a + "C2/D/",
+                                        a + "c10/E/"}));
+}
+
+TEST(GetSubDirectories2016OnDisk, PathsLongerThanOldLimitsAreListedAndEntered) {
+    Tree tree;
+    QString deep = QStringLiteral("A");
+    while (tree.path(deep).size() < 342) {
+        deep += QLatin1Char('/') + QString(60, QLatin1Char('x'));
     }
-    for (const QString& name : level1) {
-        expected.append(tree.path("A/" + name + "/" + (name == "B" ? "D/" : "E/")));
-    }
-    EXPECT_EQ(ListReal(a), expected);
+    tree.folder(deep + "/below");
+    const QStringList listed = ListReal(tree.path("A/"));
+    EXPECT_TRUE(listed.contains(tree.path(deep + "/below/")));
+    EXPECT_GT(listed.last().size(), 342);
 }
 
 TEST(GetSubDirectories2016OnDisk, StartFolderWithoutSubFolders) {
@@ -325,34 +344,36 @@ class GetFolderFilesTest : public testing::Test {
                 tree.link("dirlink.gif", tree.path("folder.gif"));
     }
 
-    // The expected names in the order of the file system; "linked.gif" where links were made.
-    QStringList inReaddirOrder(QStringList names) const {
+    // The names expected, with "linked.gif" where links could be made.
+    QStringList withLink(QStringList names) const {
         if (links) {
             names.append("linked.gif");
+            names.sort(Qt::CaseInsensitive);
         }
-        QStringList ordered;
-        for (const QString& name : tree.readdirOrder(".")) {
-            if (names.contains(name)) {
-                ordered.append(name);
-            }
-        }
-        return ordered;
+        return names;
     }
 
     Tree tree;
     bool links = false;
 };
 
-TEST_F(GetFolderFilesTest, MatchesWithoutRegardToCaseAndKeepsTheFileSystemsOrder) {
-    EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "*.GIF"),
-              inReaddirOrder({"a.gif", "B.GIF", ".hidden.gif"}));
-    EXPECT_EQ(filelist::GetFolderFiles(tree.path(""), "*.gif"),
-              inReaddirOrder({"a.gif", "B.GIF", ".hidden.gif"}));
+TEST_F(GetFolderFilesTest, MatchesWithoutRegardToCaseInNaturalOrder) {
+    const QStringList expected = withLink({".hidden.gif", "a.gif", "B.GIF"});
+    EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "*.GIF"), expected);
+    EXPECT_EQ(filelist::GetFolderFiles(tree.path(""), "*.gif"), expected);
+}
+
+TEST_F(GetFolderFilesTest, NumberedNamesComeInNumberOrder) {
+    for (const char* name : {"img10.gif", "img2.gif", "IMG1.gif", "img001.gif", "img20.gif"}) {
+        tree.file(QString::fromLatin1(name));
+    }
+    EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "img*.gif"),
+              QStringList({"IMG1.gif", "img001.gif", "img2.gif", "img10.gif", "img20.gif"}));
 }
 
 TEST_F(GetFolderFilesTest, StarDotStarFindsEveryFileWithOrWithoutExtension) {
     EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "*.*"),
-              inReaddirOrder({"a.gif", "B.GIF", "c.txt", "noext", ".hidden.gif", "a.gifx"}));
+              withLink({".hidden.gif", "a.gif", "a.gifx", "B.GIF", "c.txt", "noext"}));
     EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "noext"), QStringList({"noext"}));
     EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "NO?XT"), QStringList({"noext"}));
 }

@@ -74,28 +74,4 @@ TEST(Canvas, TransparentPixelsShowTheBackgroundAndStretchingFillsExactly) {
     EXPECT_EQ(reduced.pixel(2, 0), QColor(Qt::green).rgb());
 }
 
-TEST(Canvas, LoadAndSaveNameTheFile) {
-    QTemporaryDir dir;
-    const QString missing = dir.path() + "/missing.bmp";
-    try {
-        join::LoadPicture(missing);
-        ADD_FAILURE();
-    } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 53);
-        EXPECT_EQ(e.description(), "File not found: " + missing);
-    }
-    QFile text(dir.path() + "/text.bmp");
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not a picture");
-    text.close();
-    try {
-        join::LoadPicture(text.fileName());
-        ADD_FAILURE();
-    } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 481);
-        EXPECT_EQ(e.description(), "Invalid picture: " + text.fileName());
-    }
-    EXPECT_THROW(join::SavePicture(QImage(), dir.path() + "/empty.bmp"), platform::RuntimeError);
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QOperatingSystemVersion>
@@ -17,6 +18,7 @@
 
 #include "join/converter.h"
 #include "platform/platform.h"
+#include "platform/runtime_error.h"
 #include "test_support.h"
 
 namespace {
@@ -26,15 +28,24 @@ QString BuiltConverter() {
     return jointest::TestBin() + "/nconvert" + platform::kExecutableSuffix;
 }
 
-// This test program run as a slow program that ignores its other arguments (see main()).
-QString SlowProgram(int milliseconds) {
-    return "\"" + QCoreApplication::applicationFilePath() + "\" --sleep-ms " +
-           QString::number(milliseconds);
+const bool kWindows = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+
+// This test program, which stands in for a converter that waits and ends with a given status
+// (see main()).
+QString SelfProgram() {
+    return QCoreApplication::applicationFilePath();
+}
+
+// The arguments that make SelfProgram() wait `milliseconds` and end with `exitCode`, followed
+// by `rest` (which it ignores).
+QStringList SelfArguments(int milliseconds, int exitCode, const QStringList& rest = {"x.gif"}) {
+    return QStringList{"--wait-ms", QString::number(milliseconds), QString::number(exitCode)} +
+           rest;
 }
 
 // Windows has no permission bits: group and others read as the owner.
 bool PermissionBitsExist() {
-    return QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows;
+    return !kWindows;
 }
 
 struct OptionsCase {
@@ -44,7 +55,7 @@ struct OptionsCase {
     const char* options;
 };
 
-TEST(Converter, OptionsAndCommandLinesForEveryCombination) {
+TEST(Converter, OptionsAndArgumentsForEveryCombination) {
     const OptionsCase cases[] = {
         {false, false, 0, ""},
         {true, false, 0, "-dither "},
@@ -66,58 +77,114 @@ TEST(Converter, OptionsAndCommandLinesForEveryCombination) {
         SCOPED_TRACE(c.options);
         const QString options = join::ConverterOptions(c.dither, c.interlace, c.colors);
         EXPECT_EQ(options, QString::fromLatin1(c.options));
-        EXPECT_EQ(join::GifCommandLine("/t", options, "/o/joined.bmp"),
-                  "\"" + join::ConverterFile("/t") + "\" -out gif " +
-                      QString::fromLatin1(c.options) + " \"/o/joined.bmp\"");
+        const QStringList expected = QStringList{"-out", "gif"} +
+                                     options.split(' ', Qt::SkipEmptyParts) +
+                                     QStringList{"/o/a b/joined.bmp"};
+        EXPECT_EQ(join::GifArguments(options, "/o/a b/joined.bmp"), expected);
     }
-    const QString t = "\"" + join::ConverterFile("/t") + "\"";
-    EXPECT_EQ(join::GifCommandLine("/t", "", "/o/joined.bmp"), t + " -out gif  \"/o/joined.bmp\"");
-    EXPECT_EQ(join::GifCommandLine("/t", "-dither ", "/o/joined.bmp"),
-              t + " -out gif -dither  \"/o/joined.bmp\"");
-    EXPECT_EQ(join::BitmapCommandLine("/tmp/a b", "/tmp/a b/x.y.gif"),
-              "\"" + join::ConverterFile("/tmp/a b") + "\" -out bmp \"/tmp/a b/x.y.gif\"");
+    EXPECT_EQ(join::BitmapArguments("/t/entry-1.gif"),
+              (QStringList{"-out", "bmp", "/t/entry-1.gif"}));
 }
 
-TEST(Converter, RunAndWaitOfAMissingProgramGivesTheStartError) {
+class RunConverterTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString converter() const { return BuiltConverter(); }
+
+    // The description RunConverter throws, or "" when it succeeds.
+    QString failure(const QString& program, const QStringList& arguments, const QString& shown) {
+        try {
+            EXPECT_TRUE(join::RunConverter(program, arguments, shown));
+            return QString();
+        } catch (const platform::RuntimeError& e) {
+            return e.description();
+        }
+    }
+
     QTemporaryDir dir;
+};
+
+TEST_F(RunConverterTest, TheConvertersReasonNamesTheFileTheUserKnows) {
+    const QString text = dir.path() + "/entry-1.gif";
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("just some text");
+    }
+    const QString truncated = dir.path() + "/entry-2.gif";
+    ASSERT_TRUE(jointest::MakeSolidGif(40, 30, Qt::red, truncated));
+    QFile::resize(truncated, QFileInfo(truncated).size() - 20);
+    const QString folderInput = dir.path() + "/entry-3.gif";
+    QDir().mkpath(folderInput);
+    ASSERT_TRUE(jointest::MakeSolidGif(4, 3, Qt::red, dir.path() + "/entry-4.gif"));
+    const QString folderOutput = dir.path() + "/entry-4.bmp";
+    QDir().mkpath(folderOutput);
+
+    const struct {
+        QString input;
+        QString expected;
+    } cases[] = {
+        {text,
+         "Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): "
+         "/pictures/notes.gif"},
+        {truncated, "Truncated GIF data: /pictures/notes.gif"},
+        {folderInput, "Is a folder, not a file: /pictures/notes.gif"},
+        // A fault of the scratch folder names the scratch file: the user's file is not at fault.
+        {dir.path() + "/entry-4.gif",
+         "Cannot replace output file: " +
+             QString(kWindows ? "Access is denied" : "Is a directory") + ": " + folderOutput},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        EXPECT_EQ(failure(converter(), join::BitmapArguments(c.input), "/pictures/notes.gif"),
+                  c.expected);
+    }
+}
+
+TEST_F(RunConverterTest, StartFailuresCrashesAndSilentFailuresAreReported) {
     const QString missing = dir.path() + "/no such/nconvert";
-    for (int style : {0, 6, 7, -1}) {
-        EXPECT_EQ(join::RunAndWait("\"" + missing + "\" -out bmp \"x.gif\"", style), -2147221451);
+    EXPECT_EQ(failure(missing, join::BitmapArguments("x.gif"), "/p/x.gif"),
+              "File not found: " + missing);
+    if (!kWindows) {
+        EXPECT_EQ(failure("/bin/sh", {"-c", "kill -KILL $$", "x.gif"}, "/p/x.gif"),
+                  "The converter ended abnormally: /p/x.gif");
     }
-    EXPECT_EQ(join::RunAndWait(""), 5 + join::kStartErrorBase);
+    EXPECT_EQ(failure(SelfProgram(), SelfArguments(0, 4), "/p/x.gif"),
+              "The converter failed (exit status 4): /p/x.gif");
+    // Success without the output file is no success.
+    EXPECT_EQ(failure(SelfProgram(), SelfArguments(0, 0, {dir.path() + "/x.gif"}), "/p/x.gif"),
+              "The converter wrote nothing: /p/x.gif");
 }
 
-TEST(Converter, RunAndWaitReturnsTheExitCodeAndKeepsQuotedPathsWhole) {
-    QTemporaryDir dir;
-    const QString folder = dir.path() + "/with blank";
+TEST_F(RunConverterTest, AnyCharacterInAPathReachesTheConverterUnchanged) {
+    const QString folder = dir.path() + "/a \"quoted\" $(folder); x";
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString converter = join::ConverterFile(folder);
-    ASSERT_TRUE(QFile::copy(BuiltConverter(), converter));
-    ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, folder + "/a picture.gif"));
-
-    EXPECT_EQ(join::RunAndWait(join::BitmapCommandLine(folder, folder + "/a picture.gif"), 0), 0);
-    EXPECT_TRUE(QFileInfo::exists(folder + "/a picture.bmp"));
-    EXPECT_EQ(join::RunAndWait("\"" + converter + "\" -out bmp \"" + folder + "/gone.gif\""), 1);
-    EXPECT_EQ(join::RunAndWait("\"" + converter + "\" -out"), 2);
+    // A name as odd as the platform allows ("\"" is not allowed in a Windows name).
+    const QString odd = kWindows ? "it's & %PATH% ^here" : "it's \"here\" & $HOME";
+    const QString input = folder + "/" + odd + ".gif";
+    ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, input));
+    EXPECT_EQ(failure(converter(), join::BitmapArguments(input), input), "");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + odd + ".bmp"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/a "));
 }
 
-TEST(Converter, RunAndWaitDeliversPendingEventsWhileItWaits) {
+TEST_F(RunConverterTest, ACancelStopsTheRunningProgramAtOnce) {
+    QElapsedTimer clock;
+    clock.start();
+    int asked = 0;
+    const bool finished = join::RunConverter(SelfProgram(), SelfArguments(20000, 0), "/p/x.gif",
+                                             [&] { return ++asked >= 3; });
+    EXPECT_FALSE(finished);
+    EXPECT_GE(asked, 3);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(RunConverterTest, PendingEventsRunWhileItWaits) {
     bool delivered = false;
     QTimer::singleShot(0, [&] { delivered = true; });
-    EXPECT_EQ(join::RunAndWait(SlowProgram(200), 0), 0);
+    EXPECT_EQ(failure(SelfProgram(), SelfArguments(200, 3), "/p/x.gif"),
+              "The converter failed (exit status 3): /p/x.gif");
     EXPECT_TRUE(delivered);
-}
-
-TEST(Converter, RunAndWaitNeverGoesThroughAShell) {
-    QTemporaryDir dir;
-    const QString marker = dir.path() + "/marker";
-    // What a POSIX shell or the Windows command interpreter would take as a second command.
-    for (const QString& rest :
-         {"x; touch \"" + marker + "\"", "$(touch \"" + marker + "\")",
-          "x & type nul > \"" + marker + "\"", "x | type nul > \"" + marker + "\""}) {
-        EXPECT_EQ(join::RunAndWait(SlowProgram(0) + " " + rest, 0), 0) << rest.toStdString();
-    }
-    EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 TEST(Converter, ResourceHoldsTheBuiltConverter) {
@@ -184,9 +251,9 @@ TEST(Converter, InstallReusesOnlyAnEqualFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--sleep-ms") == 0) {
+    if (argc >= 4 && std::strcmp(argv[1], "--wait-ms") == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
-        return 0;
+        return std::atoi(argv[3]);
     }
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

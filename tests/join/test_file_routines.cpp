@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,28 +20,6 @@ void Write(const QString& path, const QByteArray& bytes) {
 QByteArray Read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-TEST(FileRoutines, PathExistsAndIsDirectory) {
-    QTemporaryDir dir;
-    const QString file = dir.path() + "/a.gif";
-    Write(file, "x");
-    struct Case {
-        QString path;
-        bool exists;
-        bool isDirectory;
-    } cases[] = {
-        {file, true, false},
-        {dir.path(), true, true},
-        {dir.path() + "/", true, true},
-        {dir.path() + "/missing.gif", false, false},
-        {"", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(join::PathExists(c.path), c.exists);
-        EXPECT_EQ(join::IsDirectory(c.path), c.isDirectory);
-    }
 }
 
 TEST(FileRoutines, WriteBytesToFileLeavesAnExistingFile) {
@@ -71,20 +50,53 @@ TEST(FileRoutines, RemoveFileDeletesReadOnlyFilesAndIgnoresMissingOnes) {
     }
 }
 
-TEST(FileRoutines, CopyReplacesTheTargetAndNamesAMissingSource) {
+TEST(FileRoutines, CopyEntryCopiesPlainFilesAndNamesTheListedPathOtherwise) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    Write(folder + "/a.gif", "picture bytes");
+    QDir().mkdir(folder + "/folder.gif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.gif").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(folder + "/a.gif", folder + "/link.gif"));
+    ASSERT_TRUE(QFile::link(folder + "/gone.gif", folder + "/dangling.gif"));
+    const struct {
+        const char* source;
+        int number;          // 0: copied
+        const char* prefix;  // the description up to the listed path
+    } cases[] = {
+        {"/a.gif", 0, ""},
+        {"/link.gif", 0, ""},  // a link to a picture is that picture
+        {"/gone.gif", 53, "File not found: "},
+        {"/dangling.gif", 53, "File not found: "},
+        {"/folder.gif", 75, "Is a folder: "},
+        {"/pipe.gif", 75, "Not a plain file: "},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString source = folder + c.source;
+        const QString target = folder + QString("/copy-%1.gif").arg(++n);
+        try {
+            join::CopyEntry(source, target);
+            EXPECT_EQ(c.number, 0);
+            EXPECT_EQ(Read(target), "picture bytes");
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.description(), c.prefix + source);
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
+}
+
+TEST(FileRoutines, CopyEntryNeverWritesIntoAFileThatIsThere) {
     QTemporaryDir dir;
     Write(dir.path() + "/a.gif", "new");
-    Write(dir.path() + "/copy.gif", "old contents");
-    join::CopyFileReplacing(dir.path() + "/a.gif", dir.path() + "/copy.gif");
-    EXPECT_EQ(Read(dir.path() + "/copy.gif"), "new");
-    try {
-        join::CopyFileReplacing(dir.path() + "/gone.gif", dir.path() + "/copy.gif");
-        ADD_FAILURE() << "copying a missing file must fail";
-    } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 53);
-        EXPECT_EQ(e.description(), "File not found: " + dir.path() + "/gone.gif");
+    Write(dir.path() + "/target", "old");
+    ASSERT_TRUE(QFile::link(dir.path() + "/target", dir.path() + "/link"));
+    for (const QString& name : {QString("/target"), QString("/link")}) {
+        EXPECT_THROW(join::CopyEntry(dir.path() + "/a.gif", dir.path() + name),
+                     platform::RuntimeError);
     }
-    EXPECT_EQ(Read(dir.path() + "/copy.gif"), "new");
+    EXPECT_EQ(Read(dir.path() + "/target"), "old");
 }
 
 }  // namespace

@@ -1,30 +1,26 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QPalette>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
-#include <filesystem>
-#include <system_error>
 
-#include "join/converter.h"
 #include "join/join_job.h"
 #include "platform/error_report.h"
-#include "platform/platform.h"
-#include "platform/scratch_folder.h"
 #include "test_support.h"
+#include "tests/file_support.h"
 
 using jointest::Near;
 
 namespace {
 
 const QString kLocation = QStringLiteral("in Corvex2021/08/31.modJoinImages.JoinImages ");
-// Paths are put together as the program does, with the platform's separator.
-const QString kSep = QString(platform::kSeparator);
 
 class JoinJob : public testing::Test {
   protected:
@@ -35,25 +31,38 @@ class JoinJob : public testing::Test {
         ASSERT_TRUE(QDir().mkpath(In()));
         savedTemp_ = qgetenv("TEMP");
         qputenv("TEMP", Temp().toLocal8Bit());
-        host_.folder = Out() + kSep;
+        options_.outputFolder = Out() + "/";
     }
     void TearDown() override { qputenv("TEMP", savedTemp_); }
 
-    QString Temp() const { return platform::NativePath(dir_.path() + kSep + "temp"); }
-    QString Scratch() const { return platform::ScratchFolder(); }  // inside Temp()
-    QString Out() const { return platform::NativePath(dir_.path() + kSep + "out"); }
-    QString In() const { return platform::NativePath(dir_.path() + kSep + "in"); }
+    QString Temp() const { return dir_.path() + "/temp"; }
+    QString Scratch() const { return Temp() + "/brindlemark-" + QString::number(::geteuid()); }
+    // What the scratch folder holds once a job has ended: never a job's folder of its own.
+    QStringList ScratchLeft() const {
+        return QDir(Scratch()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                         QDir::NoDotAndDotDot);
+    }
+    QStringList OutNames() const {
+        return QDir(Out()).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    QString Out() const { return dir_.path() + "/out"; }
+    QString In() const { return dir_.path() + "/in"; }
 
     // A solid GIF in the input folder; returns its path.
     QString Solid(const QString& name, int width, int height, const QColor& color) {
-        const QString path = platform::NativePath(In() + "/" + name);
+        const QString path = In() + "/" + name;
         QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(jointest::MakeSolidGif(width, height, color, path)) << name.toStdString();
+        // The helper wants a name ending in ".gif"; other names are given afterwards.
+        const QString made = name.endsWith(".gif") ? path : path + ".made.gif";
+        EXPECT_TRUE(jointest::MakeSolidGif(width, height, color, made)) << name.toStdString();
+        EXPECT_TRUE(made == path || QFile::rename(made, path));
         return path;
     }
 
     join::JoinResult Join(bool vertical) {
-        return join::JoinImages(host_, sink_, host_.folder + "joined.bmp", vertical);
+        options_.direction = vertical ? join::Direction::Vertical : join::Direction::Horizontal;
+        return join::JoinImages(host_, sink_, options_);
     }
 
     static QImage Read(const QString& path) {
@@ -68,8 +77,9 @@ class JoinJob : public testing::Test {
     QTemporaryDir dir_;
     QByteArray savedTemp_;
     jointest::TestHost host_;
+    join::JoinOptions options_;
     jointest::RecordingSink sink_;
-    const QColor background_ = QGuiApplication::palette().color(QPalette::Window);
+    const QColor background_{240, 240, 240};
 };
 
 TEST_F(JoinJob, LaysOutTheExampleHorizontally) {
@@ -78,8 +88,8 @@ TEST_F(JoinJob, LaysOutTheExampleHorizontally) {
     const join::JoinResult result = Join(false);
 
     EXPECT_EQ(sink_.messages, QStringList());
-    EXPECT_EQ(result.written, QStringList{Out() + kSep + "joined.gif"});
-    const QImage out = Read(Out() + kSep + "joined.gif");
+    EXPECT_EQ(result.written, QStringList{Out() + "/joined.gif"});
+    const QImage out = Read(Out() + "/joined.gif");
     ASSERT_EQ(out.size(), QSize(300, 70));
     const struct {
         int x, y;
@@ -92,11 +102,12 @@ TEST_F(JoinJob, LaysOutTheExampleHorizontally) {
     for (const auto& p : probes) {
         EXPECT_TRUE(Near(out.pixel(p.x, p.y), p.color)) << p.x << "," << p.y;
     }
-    // Nothing of the job is left but the result and the scratch copies.
-    EXPECT_FALSE(QFileInfo::exists(Out() + kSep + "joined.bmp"));
-    EXPECT_FALSE(QFileInfo::exists(join::ConverterFile(Scratch())));
-    EXPECT_FALSE(QFileInfo::exists(Scratch() + kSep + "a.bmp"));
-    EXPECT_TRUE(QFileInfo::exists(Scratch() + kSep + "a.gif"));
+    EXPECT_EQ(result.entries, 3);
+    EXPECT_EQ(result.placed, 3);
+    EXPECT_FALSE(result.cancelled);
+    // Nothing of the job is left but the result.
+    EXPECT_EQ(OutNames(), QStringList{"joined.gif"});
+    EXPECT_EQ(ScratchLeft(), QStringList());
     EXPECT_EQ(host_.progressTexts,
               (QStringList{"Processing: a.gif", "Processing: b.gif", "Processing: c.gif"}));
     ASSERT_EQ(host_.progressValues.size(), 3);
@@ -110,7 +121,7 @@ TEST_F(JoinJob, LaysOutTheExampleVertically) {
     Join(true);
 
     EXPECT_EQ(sink_.messages, QStringList());
-    const QImage out = Read(Out() + kSep + "joined.gif");
+    const QImage out = Read(Out() + "/joined.gif");
     ASSERT_EQ(out.size(), QSize(120, 160));
     const struct {
         int x, y;
@@ -169,8 +180,8 @@ TEST_F(JoinJob, SizeLimitWritesPartsWithEveryPictureOnce) {
         }
         QStringList expected;
         for (int n = 0; n < parts.size(); ++n) {
-            const QString gif = single ? Out() + kSep + "joined.gif"
-                                       : Out() + kSep + QString("joined-%1.gif").arg(n + 1);
+            const QString gif =
+                single ? Out() + "/joined.gif" : Out() + QString("/joined-%1.gif").arg(n + 1);
             expected.append(gif);
             const QImage out = Read(gif);
             int along = 0;
@@ -191,8 +202,7 @@ TEST_F(JoinJob, SizeLimitWritesPartsWithEveryPictureOnce) {
 
 TEST_F(JoinJob, SameNamesInTwoFoldersTwiceAndSeveralDots) {
     host_.entries = {Solid("one/pic.gif", 10, 10, Qt::red), Solid("two/pic.gif", 10, 10, Qt::green),
-                     platform::NativePath(In() + "/one/pic.gif"),
-                     Solid("x.y.z.gif", 10, 10, Qt::blue)};
+                     In() + "/one/pic.gif", Solid("x.y.z.gif", 10, 10, Qt::blue)};
     const join::JoinResult result = Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
     ASSERT_EQ(result.written.size(), 1);
@@ -202,42 +212,39 @@ TEST_F(JoinJob, SameNamesInTwoFoldersTwiceAndSeveralDots) {
     EXPECT_TRUE(Near(out.pixel(15, 5), Qt::green));
     EXPECT_TRUE(Near(out.pixel(25, 5), Qt::red));
     EXPECT_TRUE(Near(out.pixel(35, 5), Qt::blue));
-    EXPECT_TRUE(QFileInfo::exists(Scratch() + kSep + "x.y.z.gif"));
 }
 
-TEST_F(JoinJob, ReducesWithTheOptionsReadForEveryEntry) {
-    host_.entries = {Solid("a.gif", 100, 50, Qt::red), Solid("b.gif", 100, 50, Qt::green),
-                     Solid("c.gif", 100, 50, Qt::blue)};
-    host_.reduced = true;
-    host_.percent = 50;
-    // The user changes the options while the job runs: entry 2 at 20 %, entry 3 at full size.
-    host_.onProgress = [&](int entry) {
-        if (entry == 2) {
-            host_.percent = 20;
-        } else if (entry == 3) {
-            host_.reduced = false;
-        }
-    };
+TEST_F(JoinJob, ReducesEveryPictureToThePercentage) {
+    host_.entries = {Solid("a.gif", 100, 50, Qt::red), Solid("b.gif", 40, 20, Qt::green),
+                     Solid("c.gif", 60, 90, Qt::blue)};
+    options_.reduced = true;
+    options_.percent = 50;
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
-    const QImage out = Read(Out() + kSep + "joined.gif");
-    ASSERT_EQ(out.size(), QSize(50 + 20 + 100, 50));
+    const QImage out = Read(Out() + "/joined.gif");
+    ASSERT_EQ(out.size(), QSize(50 + 20 + 30, 45));
     EXPECT_TRUE(Near(out.pixel(49, 24), Qt::red));
+    EXPECT_TRUE(Near(out.pixel(0, 25), background_));
     EXPECT_TRUE(Near(out.pixel(50, 0), Qt::green));
     EXPECT_TRUE(Near(out.pixel(69, 9), Qt::green));
     EXPECT_TRUE(Near(out.pixel(50, 10), background_));
-    EXPECT_TRUE(Near(out.pixel(70, 49), Qt::blue));
-    EXPECT_TRUE(QFileInfo::exists(Scratch() + kSep + "001.bmp"));
-    EXPECT_TRUE(QFileInfo::exists(Scratch() + kSep + "002.bmp"));
+    EXPECT_TRUE(Near(out.pixel(70, 44), Qt::blue));
+    EXPECT_TRUE(Near(out.pixel(99, 0), Qt::blue));
+    EXPECT_EQ(ScratchLeft(), QStringList());
+
+    // Not reduced, the percentage is not used.
+    options_.reduced = false;
+    Join(false);
+    EXPECT_EQ(Read(Out() + "/joined.gif").size(), QSize(100 + 40 + 60, 90));
 }
 
 TEST_F(JoinJob, AReducedSideThatRoundsToZeroKeepsOnePixel) {
     host_.entries = {Solid("a.gif", 40, 300, Qt::red)};
-    host_.reduced = true;
-    host_.percent = 1;
+    options_.reduced = true;
+    options_.percent = 1;
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
-    EXPECT_EQ(Read(Out() + kSep + "joined.gif").size(), QSize(1, 3));
+    EXPECT_EQ(Read(Out() + "/joined.gif").size(), QSize(1, 3));
 }
 
 TEST_F(JoinJob, ColourOptionsReachTheConverter) {
@@ -247,12 +254,12 @@ TEST_F(JoinJob, ColourOptionsReachTheConverter) {
             ramp.setPixel(x, y, qRgb(x, 255 - x, (x * 7) % 256));
         }
     }
-    ASSERT_TRUE(jointest::MakeGif(ramp, In() + kSep + "ramp.gif"));
-    host_.entries = {In() + kSep + "ramp.gif"};
+    ASSERT_TRUE(jointest::MakeGif(ramp, In() + "/ramp.gif"));
+    host_.entries = {In() + "/ramp.gif"};
     for (int colors : {8, 256}) {
-        host_.colors = colors;
+        options_.colors = colors;
         Join(false);
-        const QImage out = Read(Out() + kSep + "joined.gif");
+        const QImage out = Read(Out() + "/joined.gif");
         ASSERT_EQ(out.size(), QSize(256, 4));
         QSet<QRgb> distinct;
         for (int x = 0; x < 256; ++x) {
@@ -266,70 +273,212 @@ TEST_F(JoinJob, ColourOptionsReachTheConverter) {
     }
 }
 
-TEST_F(JoinJob, FailingEntriesAreReportedLeftOutAndTheJobGoesOn) {
-    QFile text(In() + kSep + "notes.gif");
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("this is not a picture");
-    text.close();
-    const QStringList entries = {Solid("a.gif", 10, 10, Qt::red), In() + kSep + "missing.gif",
-                                 In() + kSep + "notes.gif", Solid("b.gif", 10, 10, Qt::green)};
-    // Full size fails at the load of the converted bitmap, reduced size at its measuring load.
-    for (const auto& [reduced, loadStep] : {std::pair{false, 198}, std::pair{true, 182}}) {
-        SCOPED_TRACE(reduced ? "reduced" : "full size");
-        sink_.messages.clear();
-        host_.entries = entries;
-        host_.reduced = reduced;
-        host_.percent = 100;
-        const join::JoinResult result = Join(false);
+using filetest::Contents;
+using filetest::Write;
 
-        EXPECT_EQ(
-            sink_.messages,
-            (QStringList{Report("File not found: " + In() + kSep + "missing.gif", 156),
-                         Report("File not found: " + Scratch() + kSep + "missing.bmp", loadStep),
-                         Report("File not found: " + Scratch() + kSep + "notes.bmp", loadStep)}));
-        EXPECT_EQ(result.failures, 3);
-        ASSERT_EQ(result.written, QStringList{Out() + kSep + "joined.gif"});
-        // The entries that failed leave no trace: the two good pictures sit side by side.
-        const QImage out = Read(Out() + kSep + "joined.gif");
-        ASSERT_EQ(out.size(), QSize(20, 10));
-        EXPECT_TRUE(Near(out.pixel(0, 0), Qt::red));
-        EXPECT_TRUE(Near(out.pixel(9, 9), Qt::red));
-        EXPECT_TRUE(Near(out.pixel(10, 0), Qt::green));
-        EXPECT_TRUE(Near(out.pixel(19, 9), Qt::green));
+TEST_F(JoinJob, EveryEntryThatCanBeJoinedArrivesInOrderAndEveryOtherIsReportedOnce) {
+    // The earlier result, which is an entry of this job.
+    ASSERT_TRUE(jointest::MakeSolidGif(6, 10, Qt::magenta, Out() + "/joined.gif"));
+    const QString missing = In() + "/missing.gif";
+    const QString notes = In() + "/notes.gif";
+    Write(notes, "these are notes, not a picture");
+    const QString folder = In() + "/folder.gif";
+    QDir().mkpath(folder);
+    const QString truncated = Solid("truncated.gif", 30, 30, Qt::gray);
+    QFile::resize(truncated, QFileInfo(truncated).size() - 40);
+    const struct {
+        QString path;
+        int width;  // 0: not joined
+        QColor color;
+        QString report;
+    } entries[] = {
+        {Solid("a.gif", 10, 10, Qt::red), 10, Qt::red, {}},
+        {missing, 0, {}, Report("File not found: " + missing, 156)},
+        {Solid("photos/noext", 8, 10, Qt::green), 8, Qt::green, {}},
+        {notes,
+         0,
+         {},
+         Report("Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): " + notes,
+                170)},
+        {folder, 0, {}, Report("Is a folder: " + folder, 156)},
+        {Out() + "/joined.gif", 6, Qt::magenta, {}},
+        {Solid("say \"hi\".gif", 5, 10, Qt::blue), 5, Qt::blue, {}},
+        {truncated, 0, {}, Report("Truncated GIF data: " + truncated, 170)},
+        {Solid("nconvert", 7, 10, Qt::yellow), 7, Qt::yellow, {}},
+        {Solid("b.gif", 9, 10, Qt::cyan), 9, Qt::cyan, {}},
+    };
+    // Leftovers of older jobs in the scratch folder and a file "bmp" where the job runs: none of
+    // them may be used or touched.
+    QDir().mkpath(Scratch());
+    QFile::setPermissions(Scratch(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString marker = dir_.path() + "/stale converter ran";
+    Write(Scratch() + "/nconvert", "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\nexit 0\n");
+    QFile::setPermissions(Scratch() + "/nconvert", QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(jointest::MakeSolidGif(10, 10, Qt::black, Scratch() + "/a.gif"));
+    ASSERT_TRUE(QFile::copy(Scratch() + "/a.gif", Scratch() + "/missing.gif"));
+    Write(Scratch() + "/noext.bmp", "stale");
+    Write(Scratch() + "/entry-2.bmp", "stale");
+    const QString work = dir_.path() + "/work";
+    QDir().mkpath(work);
+    Write(work + "/bmp", "the user's own file");
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(work);
+    QMap<QString, QByteArray> before = Contents(dir_.path());
+    before.remove("/out/joined.gif");
+
+    for (const auto& e : entries) {
+        host_.entries.append(e.path);
+    }
+    const join::JoinResult result = Join(false);
+    QDir::setCurrent(savedCurrent);
+
+    QStringList reports;
+    int width = 0;
+    for (const auto& e : entries) {
+        if (!e.report.isEmpty()) {
+            reports.append(e.report);
+        }
+        width += e.width;
+    }
+    EXPECT_EQ(sink_.messages, reports);
+    EXPECT_EQ(result.written, QStringList{Out() + "/joined.gif"});
+    EXPECT_EQ(result.entries, 10);
+    EXPECT_EQ(result.placed, 6);
+    EXPECT_EQ(result.failures, 4);
+    const QImage out = Read(Out() + "/joined.gif");
+    ASSERT_EQ(out.size(), QSize(width, 10));
+    int x = 0;
+    for (const auto& e : entries) {
+        if (e.width > 0) {
+            SCOPED_TRACE(e.path.toStdString());
+            EXPECT_TRUE(Near(out.pixel(x, 0), e.color));
+            EXPECT_TRUE(Near(out.pixel(x + e.width - 1, 9), e.color));
+            x += e.width;
+        }
+    }
+    EXPECT_EQ(host_.progressTexts[2], "Processing: noext");
+    EXPECT_EQ(host_.progressTexts[6], "Processing: say \"hi\".gif");
+
+    QMap<QString, QByteArray> after = Contents(dir_.path());
+    after.remove("/out/joined.gif");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+TEST_F(JoinJob, AFullDiskLeavesTheEarlierResultAsItWas) {
+    const struct {
+        const char* name;
+        QList<int> widths;
+        int goodWrites;  // staged result files written before the failing one
+        QString failing;
+        int step;
+    } cases[] = {
+        {"one result", {30, 40}, 0, "/joined.gif", 258},
+        {"first of two parts", {9000, 9000}, 0, "/joined-1.gif", 224},
+        {"last of two parts", {9000, 9000}, 1, "/joined-2.gif", 266},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Out()).removeRecursively();
+        QDir().mkpath(Out());
+        for (const char* name : {"joined.gif", "joined-1.gif", "joined-2.gif", "joined-3.gif"}) {
+            Write(Out() + "/" + name, QByteArray("earlier ") + name);
+        }
+        const QMap<QString, QByteArray> before = Contents(Out());
+        sink_.messages.clear();
+        host_.entries.clear();
+        for (int i = 0; i < c.widths.size(); ++i) {
+            host_.entries.append(Solid(QString("w%1.gif").arg(i), c.widths[i], 2, Qt::red));
+        }
+        join::JoinResult result;
+        {
+            const filetest::FullDiskAfter fullDisk(c.goodWrites);
+            result = Join(false);
+        }
+
+        EXPECT_EQ(sink_.messages,
+                  QStringList{Report("No space left on device: " + Out() + c.failing, c.step)});
+        EXPECT_TRUE(result.written.isEmpty());
+        EXPECT_EQ(Contents(Out()), before);
+        EXPECT_EQ(ScratchLeft(), QStringList());
     }
 }
 
-TEST_F(JoinJob, NothingLoadedWritesNoResultAndRemovesTheOldOne) {
-    QFile old(Out() + kSep + "joined.gif");
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("previous result");
-    old.close();
-    host_.entries = {In() + kSep + "missing.gif"};
+TEST_F(JoinJob, ACancelledJobStopsAfterThePictureAndWritesNothing) {
+    Write(Out() + "/joined.gif", "earlier result");
+    host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green),
+                     Solid("c.gif", 10, 10, Qt::blue)};
+    host_.cancel = [&] { return host_.progressValues.size() >= 2; };
+    const join::JoinResult result = Join(false);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.placed, 1);
+    EXPECT_TRUE(result.written.isEmpty());
+    EXPECT_EQ(host_.progressTexts.size(), 2);
+    EXPECT_EQ(sink_.messages, QStringList());
+    EXPECT_EQ(OutNames(), QStringList{"joined.gif"});
+    QFile earlier(Out() + "/joined.gif");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier result");
+    EXPECT_EQ(ScratchLeft(), QStringList());
+}
+
+TEST_F(JoinJob, NothingJoinedWritesNothingAndKeepsTheEarlierResult) {
+    Write(Out() + "/joined.gif", "previous result");
+    host_.entries = {In() + "/missing.gif"};
     const join::JoinResult result = Join(true);
     EXPECT_TRUE(result.written.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Out() + kSep + "joined.gif"));
-    EXPECT_EQ(sink_.messages.size(), 3);
-    EXPECT_TRUE(sink_.messages.last().contains("at line 252\r\r"));
+    EXPECT_EQ(sink_.messages, QStringList{Report("File not found: " + In() + "/missing.gif", 156)});
+    QFile previous(Out() + "/joined.gif");
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), "previous result");
+    EXPECT_EQ(OutNames(), QStringList{"joined.gif"});
 }
 
-TEST_F(JoinJob, AnUnsafeScratchFolderIsNeverUsed) {
-    const QString elsewhere = platform::NativePath(dir_.path() + "/elsewhere");
-    QDir().mkpath(elsewhere);
-    std::error_code error;
-    std::filesystem::create_directory_symlink(elsewhere.toStdU16String(),
-                                              Scratch().toStdU16String(), error);
-    if (error) {
-        GTEST_SKIP() << "links cannot be made here: " << error.message();
-    }
-    host_.entries = {Solid("a.gif", 10, 10, Qt::red)};
+TEST_F(JoinJob, AConverterThatCannotStartIsReportedOnceAndEndsTheJob) {
+    Write(Out() + "/joined.gif", "previous result");
+    host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green),
+                     Solid("c.gif", 10, 10, Qt::blue)};
+    // As on a scratch folder mounted without the right to run programs.
+    QString converter;
+    host_.onProgress = [&](int entry) {
+        if (entry == 2) {
+            const QStringList jobs = QDir(Scratch()).entryList({"job-*"}, QDir::Dirs);
+            ASSERT_EQ(jobs.size(), 1);
+            converter = Scratch() + "/" + jobs.first() + "/nconvert";
+            ASSERT_TRUE(QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner));
+        }
+    };
     const join::JoinResult result = Join(false);
-    const QString refused = "Permission denied: " + Scratch() + " (it is a link)";
-    ASSERT_GE(sink_.messages.size(), 3);
-    EXPECT_EQ(sink_.messages[0], Report(refused, 102));
-    EXPECT_EQ(sink_.messages[1], Report(refused, 156));
-    EXPECT_EQ(sink_.messages[2], Report(refused, 170));
+    EXPECT_EQ(sink_.messages, QStringList{Report("Permission denied: " + converter, 170)});
+    EXPECT_EQ(host_.progressTexts.size(), 2);
     EXPECT_TRUE(result.written.isEmpty());
-    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_EQ(filetest::Read(Out() + "/joined.gif"), "previous result");
+    EXPECT_EQ(ScratchLeft(), QStringList());
+}
+
+TEST_F(JoinJob, AnUnfitScratchFolderIsReportedOnceAndNeverUsed) {
+    QDir().mkpath(dir_.path() + "/elsewhere");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString report;
+    } cases[] = {
+        {"a link", [&] { ASSERT_TRUE(QFile::link(dir_.path() + "/elsewhere", Scratch())); },
+         Report("Permission denied: " + Scratch() + " (it is a link)", 102)},
+        {"a missing temporary folder", [&] { QDir(Temp()).removeRecursively(); },
+         Report("Path not found: " + Scratch() + " (No such file or directory)", 102)},
+    };
+    host_.entries = {Solid("a.gif", 10, 10, Qt::red)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink_.messages.clear();
+        c.make();
+        const join::JoinResult result = Join(false);
+        EXPECT_EQ(sink_.messages, QStringList{c.report});
+        EXPECT_TRUE(result.written.isEmpty());
+        EXPECT_TRUE(QDir(dir_.path() + "/elsewhere").isEmpty());
+        EXPECT_TRUE(QDir(Out()).isEmpty());
+    }
 }
 
 }  // namespace

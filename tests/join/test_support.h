@@ -36,26 +36,16 @@ class RecordingSink : public platform::ErrorSink {
 class TestHost : public join::JoinHost {
   public:
     QStringList entries;
-    QString folder;
-    bool reduced = false;
-    int percent = 100;
-    bool dither = false;
-    bool interlace = false;
-    int colors = 256;
     QList<double> progressValues;
     QStringList progressTexts;
-    // Called at every progress update with the entry's position, so a test can change options
-    // while the job runs, as a user could.
+    // Called at every progress update with the entry's position, so a test can act while the job
+    // runs, as a user could.
     std::function<void(int)> onProgress;
+    // Answers the job's question whether it should stop; never, unless set.
+    std::function<bool()> cancel;
 
     int EntryCount() override { return int(entries.size()); }
     QString EntryText(int position) override { return entries.at(position - 1); }
-    bool Reduced() override { return reduced; }
-    int Percentage() override { return percent; }
-    bool Dither() override { return dither; }
-    bool Interlace() override { return interlace; }
-    int Colors() override { return colors; }
-    QString OutputFolder() override { return folder; }
     void SetProgress(double value, const QString& text) override {
         progressValues.append(value);
         progressTexts.append(text);
@@ -64,6 +54,7 @@ class TestHost : public join::JoinHost {
         }
     }
     void DoEvents() override {}
+    bool CancelRequested() override { return cancel && cancel(); }
 };
 
 // Writes a GIF of `image` to `gifPath` (ending in ".gif") through a bitmap and the real converter.

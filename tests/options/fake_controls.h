@@ -1,120 +1,98 @@
 #pragma once
-// Option controls held as plain values, behaving like the window's: choosing an option button
-// clears the others of its group, and only a change raises the control's handler (`changed`,
-// called with the control's name after the change).
+// Option controls held as plain values, behaving like the window's: a choice replaces the other
+// choice of its group, and only a change raises the control's handler (`changed`, called with the
+// control after the change). Clearing a group raises nothing, as with the window's buttons.
 
-#include <QMap>
 #include <QString>
 #include <functional>
-#include <span>
+#include <optional>
 
 #include "options/option_controls.h"
 #include "options/options_panel.h"
 
 namespace testing_support {
 
-template <class Base = options::OptionControls>
-class FakeControls : public Base {
+enum class Control { Direction, Size, Percent, Colors, Dither, Interlace, OutputFolder };
+
+class FakeControls : public options::OptionControls {
   public:
-    FakeControls() {
-        // Design-time state.
-        options_[1] = options_[6] = options_[21] = true;
-        for (int n : {2, 7, 22, 23, 24, 25, 26, 27}) {
-            options_[n] = false;
-        }
+    std::optional<join::Direction> direction() const override { return direction_; }
+    void setDirection(std::optional<join::Direction> direction) override {
+        Choose(direction_, direction, Control::Direction);
+    }
+    std::optional<options::PictureSize> size() const override { return size_; }
+    void setSize(std::optional<options::PictureSize> size) override {
+        Choose(size_, size, Control::Size);
+    }
+    int percent() const override { return percent_; }
+    void setPercent(int percent) override { Assign(percent_, percent, Control::Percent); }
+    std::optional<int> colors() const override { return colors_; }
+    void setColors(std::optional<int> colors) override { Choose(colors_, colors, Control::Colors); }
+    bool dither() const override { return dither_; }
+    void setDither(bool dither) override { Assign(dither_, dither, Control::Dither); }
+    bool interlace() const override { return interlace_; }
+    void setInterlace(bool interlace) override {
+        Assign(interlace_, interlace, Control::Interlace);
+    }
+    QString outputFolder() const override { return outputFolder_; }
+    void setOutputFolder(const QString& folder) override {
+        Assign(outputFolder_, folder, Control::OutputFolder);
     }
 
-    bool OptionValue(int n) const override { return options_.value(n); }
-    void SetOptionValue(int n, bool chosen) override {
-        if (options_.value(n) == chosen) {
-            return;
-        }
-        options_[n] = chosen;
-        if (chosen) {
-            for (int other : groupOf(n)) {
-                if (other != n) {
-                    options_[other] = false;
-                }
-            }
-            raise(QStringLiteral("Option%1").arg(n));
-        }
-    }
-    int CheckValue(int n) const override { return checks_.value(n); }
-    void SetCheckValue(int n, int value) override {
-        if (checks_.value(n) != value) {
-            checks_[n] = value;
-            raise(QStringLiteral("Check%1").arg(n));
-        }
-    }
-    int SliderValue() const override { return slider_; }
-    void SetSliderValue(int value) override {
-        if (slider_ != value) {
-            slider_ = value;
-            raise(QStringLiteral("Slider2"));
-        }
-    }
-    QString Text1() const override { return text1_; }
-    void SetText1(const QString& text) override {
-        if (text1_ != text) {
-            text1_ = text;
-            raise(QStringLiteral("Text1"));
-        }
-    }
-
-    // The number of the chosen button of the group holding `n`, 0 when none is chosen.
-    int Chosen(int n) const {
-        for (int member : groupOf(n)) {
-            if (options_.value(member)) {
-                return member;
-            }
-        }
-        return 0;
-    }
-
-    std::function<void(const QString&)> changed;
+    std::function<void(Control)> changed;
 
   private:
-    static std::span<const int> groupOf(int n) {
-        for (std::span<const int> group : {std::span<const int>(options::kDirectionOptions),
-                                           std::span<const int>(options::kSizeOptions),
-                                           std::span<const int>(options::kColorOptions)}) {
-            for (int member : group) {
-                if (member == n) {
-                    return group;
-                }
-            }
+    template <class T>
+    void Choose(std::optional<T>& held, std::optional<T> choice, Control control) {
+        if (held == choice) {
+            return;
         }
-        return {};
+        held = choice;
+        if (choice) {
+            Raise(control);
+        }
     }
-    void raise(const QString& control) {
+    template <class T>
+    void Assign(T& held, const T& value, Control control) {
+        if (held != value) {
+            held = value;
+            Raise(control);
+        }
+    }
+    void Raise(Control control) {
         if (changed) {
             changed(control);
         }
     }
 
-    QMap<int, bool> options_;
-    QMap<int, int> checks_;
-    int slider_ = 40;
-    QString text1_;
+    // The window's design state.
+    std::optional<join::Direction> direction_ = join::Direction::Horizontal;
+    std::optional<options::PictureSize> size_ = options::PictureSize::Full;
+    int percent_ = 40;
+    std::optional<int> colors_ = 256;
+    bool dither_ = false;
+    bool interlace_ = false;
+    QString outputFolder_;
 };
 
 // Routes each control's change to its handler on `panel`, as the window does.
-template <class Base>
-void ConnectHandlers(FakeControls<Base>& controls, options::OptionsPanel& panel) {
-    controls.changed = [&panel](const QString& control) {
-        const int n = control.mid(control.startsWith(QLatin1String("Option")) ? 6 : 5).toInt();
-        if (control == QLatin1String("Option1") || control == QLatin1String("Option2")) {
-            panel.DirectionClick();
-        } else if (control == QLatin1String("Option6") || control == QLatin1String("Option7")) {
-            panel.SizeClick();
-        } else if (control.startsWith(QLatin1String("Option"))) {
-            panel.ColorClick();
-        } else if (control.startsWith(QLatin1String("Check"))) {
-            panel.CheckClick(n);
-        } else if (control == QLatin1String("Slider2")) {
-            panel.Slider2Change();
-        } else {
-            panel.Text1Change();
+inline void ConnectHandlers(FakeControls& controls, options::OptionsPanel& panel) {
+    controls.changed = [&panel](Control control) {
+        switch (control) {
+            case Control::Direction:
+                return panel.DirectionChosen();
+            case Control::Size:
+                return panel.SizeChosen();
+            case Control::Percent:
+                return panel.PercentChanged();
+            case Control::Colors:
+                return panel.ColorsChosen();
+            case Control::Dither:
+                return panel.DitherChanged();
+            case Control::Interlace:
+                return panel.InterlaceChanged();
+            case Control::OutputFolder:
+                return panel.OutputFolderChanged();
         }
     };
 }

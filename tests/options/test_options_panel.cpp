@@ -28,7 +28,7 @@ class OptionsPanelTest : public ::testing::Test {
     OptionsPanelTest() { testing_support::ConnectHandlers(controls, panel); }
 
     testing_support::RecordingStore store;
-    testing_support::FakeControls<> controls;
+    testing_support::FakeControls controls;
     platform::ScriptedDialogs dialogs;
     platform::DialogErrorSink errors{dialogs};
     options::OptionsPanel panel{controls, store, dialogs, errors, kAddresses};
@@ -37,24 +37,24 @@ class OptionsPanelTest : public ::testing::Test {
 TEST_F(OptionsPanelTest, EachHandlerWritesItsKeysInOrder) {
     struct Case {
         const char* name;
-        std::function<void(testing_support::FakeControls<>&)> change;
+        std::function<void(testing_support::FakeControls&)> change;
         QList<Write> writes;
     };
     const QList<Case> cases = {
         {"vertical",
-         [](auto& c) { c.SetOptionValue(2, true); },
+         [](auto& c) { c.setDirection(join::Direction::Vertical); },
          {{"Option1", "False"}, {"Option2", "True"}}},
         {"horizontal again",
          [](auto& c) {
-             c.SetOptionValue(2, true);
-             c.SetOptionValue(1, true);
+             c.setDirection(join::Direction::Vertical);
+             c.setDirection(join::Direction::Horizontal);
          },
          {{"Option1", "False"}, {"Option2", "True"}, {"Option1", "True"}, {"Option2", "False"}}},
         {"reduced",
-         [](auto& c) { c.SetOptionValue(7, true); },
+         [](auto& c) { c.setSize(options::PictureSize::Reduced); },
          {{"Option6", "False"}, {"Option7", "True"}}},
         {"16 colours",
-         [](auto& c) { c.SetOptionValue(26, true); },
+         [](auto& c) { c.setColors(16); },
          {{"Option21", "False"},
           {"Option22", "False"},
           {"Option23", "False"},
@@ -64,25 +64,23 @@ TEST_F(OptionsPanelTest, EachHandlerWritesItsKeysInOrder) {
           {"Option27", "False"}}},
         {"dithering on and off",
          [](auto& c) {
-             c.SetCheckValue(1, 1);
-             c.SetCheckValue(1, 0);
+             c.setDither(true);
+             c.setDither(false);
          },
          {{"Check1", "1"}, {"Check1", "0"}}},
-        {"interlacing", [](auto& c) { c.SetCheckValue(2, 1); }, {{"Check2", "1"}}},
-        {"slider with full size chosen",
-         [](auto& c) { c.SetSliderValue(75); },
-         {{"Slider2", "75"}}},
+        {"interlacing", [](auto& c) { c.setInterlace(true); }, {{"Check2", "1"}}},
+        {"slider with full size chosen", [](auto& c) { c.setPercent(75); }, {{"Slider2", "75"}}},
         {"typing down to empty",
          [](auto& c) {
-             c.SetText1("/t");
-             c.SetText1("/");
-             c.SetText1("");
+             c.setOutputFolder("/t");
+             c.setOutputFolder("/");
+             c.setOutputFolder("");
          },
          {{"Text1", "/t"}, {"Text1", "/"}, {"Text1", ""}}},
     };
     for (const Case& c : cases) {
         testing_support::RecordingStore fresh;
-        testing_support::FakeControls<> controls;
+        testing_support::FakeControls controls;
         options::OptionsPanel panel(controls, fresh, dialogs, errors, kAddresses);
         testing_support::ConnectHandlers(controls, panel);
         c.change(controls);
@@ -95,7 +93,7 @@ TEST_F(OptionsPanelTest, ColourClickLeavesOneChosenKeyWhateverWasStored) {
     for (const char* key : {"Option21", "Option23", "Option27"}) {
         store.Seed(key, "True");
     }
-    controls.SetOptionValue(26, true);
+    controls.setColors(16);
     for (int n = 21; n <= 27; ++n) {
         EXPECT_EQ(store.Stored(QString("Option%1").arg(n)), n == 26 ? "True" : "False") << n;
     }
@@ -121,8 +119,8 @@ TEST_F(OptionsPanelTest, FolderPickerResults) {
     for (const Case& c : cases) {
         testing_support::RecordingStore fresh;
         fresh.Seed("LastFolderDot", "/before");
-        testing_support::FakeControls<> controls;
-        controls.SetText1("/typed");
+        testing_support::FakeControls controls;
+        controls.setOutputFolder("/typed");
         options::OptionsPanel panel(controls, fresh, dialogs, errors, kAddresses);
         testing_support::ConnectHandlers(controls, panel);
         dialogs.folderRequests.clear();
@@ -133,7 +131,7 @@ TEST_F(OptionsPanelTest, FolderPickerResults) {
         ASSERT_EQ(dialogs.folderRequests.size(), 1);
         EXPECT_EQ(dialogs.folderRequests[0].first, "Please select folder:");
         EXPECT_EQ(dialogs.folderRequests[0].second, "/before");
-        EXPECT_EQ(controls.Text1(), c.text1) << c.answer.toStdString();
+        EXPECT_EQ(controls.outputFolder(), c.text1) << c.answer.toStdString();
         EXPECT_EQ(fresh.Stored("LastFolderDot"), c.lastFolderDot);
         EXPECT_EQ(fresh.writes, c.writes);
     }
@@ -161,7 +159,7 @@ TEST_F(OptionsPanelTest, UnreadableStoreIsReportedAndThePickerStillOpens) {
         "store unreadable\r\nin Corvex2021/08/31.Form1.PushButton9_Click at line 100\r\r"));
     EXPECT_EQ(dialogs.messages[0].title, "Application Error");
     EXPECT_EQ(dialogs.folderRequests.size(), 1);
-    EXPECT_EQ(controls.Text1(), Folder("/x/"));
+    EXPECT_EQ(controls.outputFolder(), Folder("/x/"));
 }
 
 TEST_F(OptionsPanelTest, QuestionButtonsOpenTheArticlesAndHelpNamesTheContactPage) {
@@ -178,6 +176,23 @@ TEST_F(OptionsPanelTest, QuestionButtonsOpenTheArticlesAndHelpNamesTheContactPag
     EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
     EXPECT_EQ(dialogs.messages[0].title, "Brindlemark");
     EXPECT_TRUE(store.writes.isEmpty());
+}
+
+TEST_F(OptionsPanelTest, AnArticleTheDesktopCannotOpenIsNamedInAMessage) {
+    platform::SetApplicationTitleText("Brindlemark");
+    dialogs.openFailures.enqueue("no program is set up to open it");
+    dialogs.openFailures.enqueue("it does not exist");
+    panel.PushButton10_Click();
+    panel.PushButton11_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The page could not be opened: no program is set up to open it.\r\nIts "
+              "address:\r\n\r\nhttps://encyclopedia.example/wiki/Dither");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly | platform::kExclamation);
+    EXPECT_EQ(dialogs.messages[0].title, "Brindlemark");
+    EXPECT_TRUE(dialogs.messages[1].text.endsWith(
+        "it does not exist.\r\nIts address:\r\n\r\nhttps://encyclopedia.example/wiki/"
+        "GIF#Interlacing"));
 }
 
 }  // namespace

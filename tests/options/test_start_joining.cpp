@@ -9,6 +9,7 @@
 
 #include "platform/runtime_error.h"
 #include "platform/scripted_dialogs.h"
+#include "tests/options/fake_controls.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ class RecordingSink : public platform::ErrorSink {
 class FakeWindow : public options::JoinWindow {
   public:
     QStringList entries;
-    QString folder;
-    bool horizontal = true;
-    bool vertical = false;
+    testing_support::FakeControls options;
     int pointer = options::kPointerDefault;
     int progressValue = 37;
     QString progressText = QStringLiteral("Joining a.gif");
@@ -34,12 +33,6 @@ class FakeWindow : public options::JoinWindow {
 
     int EntryCount() override { return static_cast<int>(entries.size()); }
     QString EntryText(int position) override { return entries.at(position - 1); }
-    bool Reduced() override { return false; }
-    int Percentage() override { return 40; }
-    bool Dither() override { return false; }
-    bool Interlace() override { return false; }
-    int Colors() override { return 256; }
-    QString OutputFolder() override { return folder; }
     void SetProgress(double value, const QString& text) override {
         progressValue = static_cast<int>(value);
         progressText = text;
@@ -49,18 +42,24 @@ class FakeWindow : public options::JoinWindow {
             onDoEvents();
         }
     }
-    bool Horizontal() override { return horizontal; }
-    bool Vertical() override { return vertical; }
+    const options::OptionControls& Options() override { return options; }
     int MousePointer() override { return pointer; }
     void SetMousePointer(int value) override { pointer = value; }
     void SetProgressValue(int value) override { progressValue = value; }
     void SetProgressText(const QString& text) override { progressText = text; }
+    void SetJobRunning(bool value) override {
+        running = value;
+        runningChanges.append(value);
+    }
+
+    bool running = false;
+    QList<bool> runningChanges;
 };
 
 struct JoinCall {
-    QString outputPath;
-    bool vertical;
+    join::JoinOptions options;
     int pointerDuringJob;
+    bool runningDuringJob;
 };
 
 class StartJoiningTest : public testing::Test {
@@ -68,18 +67,21 @@ class StartJoiningTest : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         window.entries = {"/in/a.gif", "/in/b.gif"};
-        window.folder = dir.path() + "/";
+        window.options.setOutputFolder(dir.path() + "/");
     }
 
     // A join that records its call and reports `written` as its result.
-    options::JoinFunction recordingJoin(QStringList written = {"joined.gif"}) {
-        return [this, written](join::JoinHost& host, platform::ErrorSink&, const QString& path,
-                               bool vertical) {
-            calls.append({path, vertical, window.pointer});
+    options::JoinFunction recordingJoin(QStringList written = {"/out/joined.gif"},
+                                        bool cancelled = false) {
+        return [this, written, cancelled](join::JoinHost& host, platform::ErrorSink&,
+                                          join::JoinOptions options) {
+            calls.append({options, window.pointer, window.running});
             host.SetProgress(50, QStringLiteral("Joining b.gif"));
             host.DoEvents();
             join::JoinResult result;
             result.written = written;
+            result.entries = result.placed = 2;
+            result.cancelled = cancelled;
             return result;
         };
     }
@@ -110,10 +112,13 @@ TEST_F(StartJoiningTest, JoinsHorizontallyIntoTheFolderTextAndSaysDoneAtRest) {
     run(recordingJoin());
 
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].outputPath, dir.path() + "/joined.bmp");
-    EXPECT_FALSE(calls[0].vertical);
+    join::JoinOptions expected;
+    expected.outputFolder = dir.path() + "/";
+    EXPECT_EQ(calls[0].options, expected);
     EXPECT_EQ(calls[0].pointerDuringJob, options::kPointerBusy);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done."});
+    EXPECT_TRUE(calls[0].runningDuringJob);
+    EXPECT_EQ(window.runningChanges, (QList<bool>{true, false}));
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: /out/joined.gif"});
     EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
     EXPECT_EQ(dialogs.messages[0].title, platform::ApplicationTitle());
     EXPECT_EQ(pointerAtMessage, options::kPointerDefault);
@@ -124,36 +129,81 @@ TEST_F(StartJoiningTest, JoinsHorizontallyIntoTheFolderTextAndSaysDoneAtRest) {
     EXPECT_TRUE(errors.reports.isEmpty());
 }
 
-TEST_F(StartJoiningTest, VerticalWinsOverHorizontal) {
-    window.vertical = true;
+TEST_F(StartJoiningTest, TheJobGetsEveryOptionAsItStandsWhenItStarts) {
+    testing_support::FakeControls& o = window.options;
+    o.setDirection(join::Direction::Vertical);
+    o.setSize(options::PictureSize::Reduced);
+    o.setPercent(75);
+    o.setColors(16);
+    o.setDither(true);
+    o.setInterlace(true);
+    o.setOutputFolder(dir.path());
     run(recordingJoin());
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_TRUE(calls[0].vertical);
-}
+    const join::JoinOptions expected{
+        join::Direction::Vertical, true, 75, 16, true, true, dir.path()};
+    EXPECT_EQ(calls[0].options, expected);
 
-TEST_F(StartJoiningTest, TheFolderTextIsUsedAsTyped) {
-    // Without the trailing separator the output lands beside the folder, named after it.
-    window.folder = dir.path();
+    // A colour group with nothing chosen joins with the converter's own default count.
+    o.setColors(std::nullopt);
     run(recordingJoin());
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].outputPath, dir.path() + "joined.bmp");
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].options.colors, 256);
 }
 
 TEST_F(StartJoiningTest, NoDirectionChosenRunsNoJobButStillResets) {
-    window.horizontal = false;
+    window.options.setDirection(std::nullopt);
     run(recordingJoin());
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(window.pointer, options::kPointerDefault);
     EXPECT_EQ(window.progressValue, 0);
     EXPECT_EQ(window.progressText, QStringLiteral("Progress Bar"));
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"No GIF was written to " + window.folder + "."});
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"No GIF was written to " + window.options.outputFolder() + "."});
     EXPECT_FALSE(joining);
+}
+
+TEST_F(StartJoiningTest, AStoppedJobShowsNoMessageAndEndsTheRunningState) {
+    run(recordingJoin({}, true));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList());
+    EXPECT_EQ(window.runningChanges, (QList<bool>{true, false}));
+    EXPECT_EQ(window.pointer, options::kPointerDefault);
+    EXPECT_FALSE(joining);
+}
+
+TEST(DoneText, NamesWhatWasWrittenAndWhatIsMissing) {
+    const struct {
+        QStringList written;
+        int entries;
+        int placed;
+        const char* text;
+    } cases[] = {
+        {{"/out/joined.gif"}, 3, 3, "Done.\r\rWritten: /out/joined.gif"},
+        {{"/out/joined-1.gif", "/out/joined-2.gif", "/out/joined-3.gif"},
+         7,
+         7,
+         "Done.\r\rWritten: 3 parts, /out/joined-1.gif to /out/joined-3.gif"},
+        {{"/out/joined.gif"},
+         10,
+         8,
+         "Done.\r\rWritten: /out/joined.gif\r\r2 of 10 pictures could not be joined and are "
+         "missing."},
+    };
+    for (const auto& c : cases) {
+        join::JoinResult result;
+        result.written = c.written;
+        result.entries = c.entries;
+        result.placed = c.placed;
+        EXPECT_EQ(options::DoneText(result), c.text);
+    }
 }
 
 TEST_F(StartJoiningTest, AJobThatWroteNothingIsNotReportedAsDone) {
     run(recordingJoin({}));
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"No GIF was written to " + window.folder + "."});
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"No GIF was written to " + window.options.outputFolder() + "."});
     EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
 }
 
@@ -176,15 +226,15 @@ TEST_P(StartJoiningRefusal, ShowsOneMessageAndLeavesEverythingAsItWas) {
         case RefusalCase::Existing:
             break;
         case RefusalCase::Missing:
-            window.folder = dir.path() + "/missing/";
+            window.options.setOutputFolder(dir.path() + "/missing/");
             break;
         case RefusalCase::Empty:
-            window.folder.clear();
+            window.options.setOutputFolder("");
             break;
         case RefusalCase::NamesAFile: {
             QFile file(dir.path() + "/plain.txt");
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            window.folder = file.fileName();
+            window.options.setOutputFolder(file.fileName());
             break;
         }
     }
@@ -224,12 +274,12 @@ TEST_F(StartJoiningTest, ASecondStartDuringTheJobDoesNothing) {
     run(recordingJoin());
     EXPECT_EQ(calls.size(), 1);
     EXPECT_EQ(nestedMessages, 0);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Done.\r\rWritten: /out/joined.gif"});
     EXPECT_FALSE(joining);
 }
 
 TEST_F(StartJoiningTest, AFailingJobIsReportedAndTheFlagStillClears) {
-    run([](join::JoinHost&, platform::ErrorSink&, const QString&, bool) -> join::JoinResult {
+    run([](join::JoinHost&, platform::ErrorSink&, join::JoinOptions) -> join::JoinResult {
         throw platform::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
     });
     ASSERT_EQ(errors.reports.size(), 1);
@@ -237,7 +287,8 @@ TEST_F(StartJoiningTest, AFailingJobIsReportedAndTheFlagStillClears) {
         "Invalid procedure call or argument\r\nin Corvex2021/08/31.Form1.PushButton2_Click at "
         "line 118\r\r"));
     EXPECT_EQ(window.pointer, options::kPointerDefault);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"No GIF was written to " + window.folder + "."});
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"No GIF was written to " + window.options.outputFolder() + "."});
     EXPECT_FALSE(joining);
 }
 

@@ -81,6 +81,55 @@ TEST_F(QtDialogsTest, ErrorReportBoxHasItsTitleIconAndOnlyOk) {
     EXPECT_EQ(buttons, QStringList{"Ok"});
 }
 
+TEST_F(QtDialogsTest, MessageTextCanBeSelectedToCopyIt) {
+    Qt::TextInteractionFlags flags;
+    whenModalShows([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        flags = box->textInteractionFlags();
+        box->button(QMessageBox::Ok)->click();
+    });
+    dialogs.messageBox(QStringLiteral("https://maker.example/contact/"), platform::kOkOnly);
+    EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByKeyboard));
+}
+
+TEST_F(QtDialogsTest, ShellOpenPassesOnTheDesktopsFailuresAtOnceOrLater) {
+    // The opener answers as the desktop would: at once, or later through `ended`.
+    std::optional<QString> atOnce;
+    QString later;
+    QList<QUrl> asked;
+    dialogs.setDesktopOpener([&](const QUrl& url, platform::OpenerEnded ended) {
+        asked.append(url);
+        if (!atOnce) {
+            QTimer::singleShot(0, [ended, later] { ended(later); });
+        }
+        return atOnce;
+    });
+    QStringList failures;
+    const auto record = [&](const QString& reason) { failures.append(reason); };
+
+    atOnce = QStringLiteral("no program is set up to open it");
+    EXPECT_FALSE(dialogs.shellOpen("\"https://x.example/a\"", record));
+    EXPECT_EQ(failures, QStringList{"no program is set up to open it"});
+
+    atOnce.reset();
+    later = QStringLiteral("the program set up to open it failed");
+    EXPECT_TRUE(dialogs.shellOpen("\"/home/u/Samples/\"", record));
+    EXPECT_EQ(failures.size(), 1);  // not yet
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.last(), "the program set up to open it failed");
+
+    later.clear();  // opened
+    EXPECT_TRUE(dialogs.shellOpen("https://x.example/b", record));
+    EXPECT_TRUE(dialogs.shellOpen("https://x.example/c"));  // nobody to tell
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.size(), 2);
+    EXPECT_EQ(asked,
+              QList<QUrl>({QUrl("https://x.example/a"), QUrl::fromLocalFile("/home/u/Samples/"),
+                           QUrl("https://x.example/b"), QUrl("https://x.example/c")}));
+}
+
 TEST_F(QtDialogsTest, PlainMessageShowsTheApplicationTitleAndNoIcon) {
     QString title;
     QMessageBox::Icon icon = QMessageBox::Warning;

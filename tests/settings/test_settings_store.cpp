@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "settings/qsettings_store.h"
+#include "settings/setting_keys.h"
 
 using settings::QSettingsStore;
 
@@ -88,4 +89,22 @@ TEST_F(SettingsStoreTest, EveryEightBitCodeSurvives) {
     EXPECT_EQ(readFresh("Snapshot"), all);
     EXPECT_EQ(readFresh("Reversed"), reversed);
 }
+
+TEST_F(SettingsStoreTest, KeysAreReadAndWrittenUnderTheirStoredNames) {
+    QSettingsStore store(iniPath());
+    // Missing: the key's fallback, or the live default the reader gives.
+    EXPECT_EQ(settings::ReadKey(store, settings::kExtensionKey), "gif");
+    EXPECT_EQ(settings::ReadKey(store, settings::kVerticalKey), "0");
+    EXPECT_EQ(settings::ReadKey(store, settings::kPercentKey, "55"), "55");
+    // Present, even empty: the stored text.
+    settings::WriteKey(store, settings::kExtensionKey, "");
+    settings::WriteKey(store, settings::kPercentKey, "75");
+    settings::WriteKey(store, settings::kColorKeys[5], "True");
+    EXPECT_EQ(settings::ReadKey(store, settings::kExtensionKey), "");
+    EXPECT_EQ(settings::ReadKey(store, settings::kPercentKey, "55"), "75");
+    EXPECT_EQ(readFresh("Extension"), "");
+    EXPECT_EQ(readFresh("Slider2"), "75");
+    EXPECT_EQ(readFresh("Option26"), "True");
+}
+
 }  // namespace

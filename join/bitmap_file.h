@@ -1,0 +1,26 @@
+#pragma once
+// The bitmap files that pass between the join job and the converter: the converter's bitmap of
+// each entry, read back here, and the composite, written here for the converter. Both are
+// Windows bitmaps; they are streamed row by row, so a picture is never held twice, and their sizes
+// are computed in 64 bits, so that every picture within the GIF limits fits.
+
+#include <QImage>
+#include <QString>
+
+namespace join {
+
+// Reads a bitmap of 24 bits a pixel, or of 32 bits with or without an alpha mask, bottom-up or
+// top-down: the forms the converter writes. Gives Format_ARGB32 when the file carries alpha,
+// Format_RGB32 otherwise. Errors name `shownPath`, the picture the user listed: "Invalid
+// picture: ..." for another form or a short file, and "Out of memory: ... (W x H pixels, N MB)"
+// when the picture cannot be held. Throws platform::RuntimeError.
+QImage ReadBitmap(const QString& path, const QString& shownPath);
+
+// Writes a 32-bit `image` (alpha ignored) to a new file `path` as a 24-bit bottom-up bitmap.
+// Throws platform::RuntimeError naming `path` and the reason ("No space left on device: ...").
+void WriteBitmap(const QImage& image, const QString& path);
+
+// "W x H pixels, N MB": a picture's size and the memory its 32-bit pixels take, for messages.
+QString PictureSizeText(qint64 width, qint64 height);
+
+}  // namespace join

@@ -1,0 +1,161 @@
+#include "join/converter_session.h"
+
+#include <QFile>
+#include <stdexcept>
+#include <utility>
+
+#include "join/converter.h"
+#include "platform/runtime_error.h"
+
+using platform::RuntimeError;
+
+namespace join {
+
+namespace {
+
+// The converter's request form: each argument as "<length>:<bytes>,", then a newline.
+QByteArray EncodeRequest(const QStringList& arguments) {
+    QByteArray request;
+    for (const QString& argument : arguments) {
+        const QByteArray bytes = QFile::encodeName(argument);
+        request += QByteArray::number(bytes.size()) + ':' + bytes + ',';
+    }
+    return request + '\n';
+}
+
+[[noreturn]] void NotUnderstood(const QString& shownPath) {
+    throw RuntimeError(
+        platform::kPathFileAccessError,
+        QStringLiteral("The converter gave an answer this program does not understand: %1")
+            .arg(shownPath));
+}
+
+}  // namespace
+
+QStringList InfoArguments(const QString& input) {
+    return {QStringLiteral("-info"), input};
+}
+
+PictureHeader ParsePictureHeader(const QByteArray& fields, const QString& shownPath) {
+    PictureHeader header;
+    int found = 0;
+    for (const QByteArray& field : fields.split(' ')) {
+        const qsizetype equals = field.indexOf('=');
+        if (equals <= 0) {
+            NotUnderstood(shownPath);
+        }
+        const QByteArray key = field.left(equals);
+        const QByteArray value = field.mid(equals + 1);
+        bool ok = true;
+        if (key == "kind") {
+            header.kind = QString::fromLatin1(value);
+            ok = !value.isEmpty();
+            found |= 1;
+        } else if (key == "width") {
+            header.width = value.toInt(&ok);
+            found |= 2;
+        } else if (key == "height") {
+            header.height = value.toInt(&ok);
+            found |= 4;
+        } else if (key == "frames") {
+            header.frames = value.toInt(&ok);
+            found |= 8;
+        } else if (key == "bytes") {
+            header.bytes = value.toLongLong(&ok);
+            found |= 16;
+        } else if (key == "plays") {
+            header.plays = value.toInt(&ok);
+        } else if (key == "delays") {
+            for (const QByteArray& delay : value.split(',')) {
+                header.delays.append(delay.toInt(&ok));
+                if (!ok) {
+                    break;
+                }
+            }
+        }
+        // Other keys are fields of later converters, not needed here.
+        if (!ok) {
+            NotUnderstood(shownPath);
+        }
+    }
+    if (found != 31) {
+        NotUnderstood(shownPath);
+    }
+    return header;
+}
+
+ConverterSession::ConverterSession(QString converter, QString folder)
+    : converter_(std::move(converter)), folder_(std::move(folder)) {}
+
+ConverterSession::~ConverterSession() = default;
+
+bool ConverterSession::Convert(const QStringList& arguments, const QString& shownPath,
+                               const std::function<bool()>& cancelRequested) {
+    if (!Request(arguments, shownPath, cancelRequested)) {
+        return false;
+    }
+    CheckConverterOutput(arguments, shownPath);
+    return true;
+}
+
+std::optional<PictureHeader> ConverterSession::Info(const QString& path, const QString& shownPath,
+                                                    const std::function<bool()>& cancelRequested) {
+    const std::optional<QByteArray> fields =
+        Request(InfoArguments(path), shownPath, cancelRequested);
+    if (!fields) {
+        return std::nullopt;
+    }
+    return ParsePictureHeader(*fields, shownPath);
+}
+
+std::optional<QByteArray> ConverterSession::Request(const QStringList& arguments,
+                                                    const QString& shownPath,
+                                                    const std::function<bool()>& cancelRequested) {
+    if (busy_) {
+        throw std::logic_error("ConverterSession: a request while another one waits");
+    }
+    if (cancelRequested && cancelRequested()) {
+        return std::nullopt;
+    }
+    if (!process_.Running()) {
+        const int startError = process_.Start(converter_, {QStringLiteral("-batch")}, folder_);
+        if (startError != 0) {
+            throw ConverterNotStartedError(converter_, startError);
+        }
+        ++starts_;
+    }
+    busy_ = true;
+    const platform::Exchange exchange = process_.Send(EncodeRequest(arguments), cancelRequested);
+    busy_ = false;
+    switch (exchange.status) {
+        case platform::Exchange::Status::Cancelled:
+            return std::nullopt;
+        case platform::Exchange::Status::Ended:
+            if (exchange.overlong) {
+                NotUnderstood(shownPath);
+            }
+            throw RuntimeError(platform::kPathFileAccessError,
+                               QStringLiteral("The converter stopped unexpectedly (%1 %2): %3")
+                                   .arg(exchange.crashed ? QStringLiteral("signal")
+                                                         : QStringLiteral("exit status"))
+                                   .arg(exchange.exitCode)
+                                   .arg(shownPath));
+        case platform::Exchange::Status::Answered:
+            break;
+    }
+    const QByteArray& answer = exchange.answer;
+    if (answer == "ok") {
+        return QByteArray();
+    }
+    if (answer.startsWith("ok ")) {
+        return answer.mid(3);
+    }
+    if (answer.startsWith("error ")) {
+        throw ConverterFailure(answer.mid(6), arguments, shownPath, 1);
+    }
+    // Whatever else came, the two sides no longer agree on where an answer starts.
+    process_.Stop();
+    NotUnderstood(shownPath);
+}
+
+}  // namespace join

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "join/bitmap_file.h"
+#include "platform/runtime_error.h"
+#include "test_support.h"
+
+namespace {
+
+// A picture with a different colour in every pixel, so that a swapped row or channel shows.
+QImage Pattern(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int alpha = format == QImage::Format_ARGB32 ? (x * 37 + y * 11) % 256 : 255;
+            image.setPixel(x, y, qRgba((x * 29) % 256, (y * 53) % 256, (x + y * 7) % 256, alpha));
+        }
+    }
+    return image;
+}
+
+QImage ReadWithQt(const QString& path) {
+    QImageReader reader(path, "bmp");
+    return reader.read();
+}
+
+TEST(BitmapFile, WrittenBitmapsReadTheSameWithQtAndBack) {
+    QTemporaryDir dir;
+    // Widths 1 to 5 cover every row padding; a view into a wider image has a longer stride.
+    QImage wide = Pattern(9, 4, QImage::Format_RGB32);
+    const QImage view(wide.constBits(), 5, 4, wide.bytesPerLine(), QImage::Format_RGB32);
+    const QImage pictures[] = {
+        Pattern(1, 1, QImage::Format_RGB32), Pattern(2, 3, QImage::Format_RGB32),
+        Pattern(3, 5, QImage::Format_RGB32), Pattern(4, 2, QImage::Format_RGB32), view};
+    int n = 0;
+    for (const QImage& picture : pictures) {
+        SCOPED_TRACE(n);
+        const QString path = dir.path() + QString("/%1.bmp").arg(n++);
+        join::WriteBitmap(picture, path);
+        EXPECT_EQ(ReadWithQt(path).convertToFormat(QImage::Format_RGB32), picture);
+        const QImage back = join::ReadBitmap(path, "/p/x.gif");
+        EXPECT_EQ(back.format(), QImage::Format_RGB32);
+        EXPECT_EQ(back, picture);
+    }
+}
+
+TEST(BitmapFile, ReadsTheConvertersBitmapsAsQtDoes) {
+    QTemporaryDir dir;
+    const QString corpus =
+        qEnvironmentVariable("BRINDLEMARK_SOURCE_DIR") + "/converter/fuzz/corpus/gif/";
+    const struct {
+        QString gif;
+        QImage::Format format;
+    } cases[] = {
+        {corpus + "plain87.gif", QImage::Format_RGB32},
+        {corpus + "interlaced.gif", QImage::Format_RGB32},
+        {corpus + "transparent.gif", QImage::Format_ARGB32},  // the 32-bit form, with alpha
+        {corpus + "offset.gif", QImage::Format_ARGB32},       // uncovered screen is transparent
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gif.toStdString());
+        const QString gif = dir.path() + QString("/%1.gif").arg(n++);
+        ASSERT_TRUE(QFile::copy(c.gif, gif));
+        ASSERT_EQ(QProcess::execute(jointest::TestBin() + "/nconvert", {"-out", "bmp", gif}), 0);
+        const QString bmp = gif.chopped(3) + "bmp";
+        const QImage ours = join::ReadBitmap(bmp, "/p/x.gif");
+        const QImage qt = ReadWithQt(bmp);
+        EXPECT_EQ(ours.format(), c.format);
+        EXPECT_EQ(ours.format(), qt.format());
+        EXPECT_EQ(ours, qt);
+    }
+}
+
+TEST(BitmapFile, AnythingElseIsAnInvalidPictureNamedByTheUsersPath) {
+    QTemporaryDir dir;
+    const QString good = dir.path() + "/good.bmp";
+    join::WriteBitmap(Pattern(4, 4, QImage::Format_RGB32), good);
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    auto with = [&](int offset, quint32 value, int size) {
+        QByteArray changed = bytes;
+        if (size == 2) {
+            qToLittleEndian<quint16>(quint16(value), changed.data() + offset);
+        } else {
+            qToLittleEndian<quint32>(value, changed.data() + offset);
+        }
+        return changed;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"text", "just some text, long enough to hold the headers of a bitmap file......",
+         "not a bitmap"},
+        {"short", bytes.left(20), "not a bitmap"},
+        {"truncated", bytes.chopped(5), "truncated bitmap"},
+        {"8 bits", with(28, 8, 2), "unexpected bitmap header"},
+        {"no width", with(18, 0, 4), "unexpected bitmap header"},
+        {"too wide", with(18, 65536, 4), "unexpected bitmap header"},
+        {"two planes", with(26, 2, 2), "unexpected bitmap header"},
+        {"compressed", with(30, 1, 4), "compressed bitmap"},
+        {"offset past the end", with(10, 1 << 20, 4), "truncated bitmap"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.path() + "/case.bmp";
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        try {
+            join::ReadBitmap(path, "/pictures/a.gif");
+            ADD_FAILURE() << "read";
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.number(), platform::kInvalidPicture);
+            EXPECT_EQ(e.description(), QString("Invalid picture: /pictures/a.gif (%1)").arg(c.why));
+        }
+    }
+}
+
+TEST(BitmapFile, AFailedWriteNamesTheFileAndLeavesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/missing/joined.bmp";
+    try {
+        join::WriteBitmap(Pattern(2, 2, QImage::Format_RGB32), path);
+        ADD_FAILURE() << "written";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_TRUE(e.description().endsWith(": " + path)) << e.description().toStdString();
+    }
+    EXPECT_EQ(join::PictureSizeText(16383, 16400), "16383 x 16400 pixels, 1025 MB");
+}
+
+}  // namespace
