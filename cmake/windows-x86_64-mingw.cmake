@@ -14,6 +14,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config reads the .pc files of those folders only, never the host's.
+set(pkg_config_dirs)
+foreach(prefix IN LISTS BRINDLEMARK_WINDOWS_PREFIXES)
+    list(APPEND pkg_config_dirs ${prefix}/lib/pkgconfig ${prefix}/share/pkgconfig)
+endforeach()
+string(REPLACE ";" ":" pkg_config_dirs "${pkg_config_dirs}")
+set(ENV{PKG_CONFIG_LIBDIR} "${pkg_config_dirs}")
+set(ENV{PKG_CONFIG_PATH} "")
 
 # Every program links the C++ runtime, libgcc and winpthreads in, so no MinGW DLL travels with it
 # (the project also looks for static archives only; see CMakeLists.txt).

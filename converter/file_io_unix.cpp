@@ -1,4 +1,5 @@
 // File input and output of the converter on Linux.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +104,44 @@ void DeletePath(const std::string& path) {
 void ReplaceWith(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         throw ConvertError(SystemReason("cannot replace output file", errno));
+    }
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string CreateUniqueFolder(const std::string& prefix) {
+    std::string pattern = prefix + ".XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw ConvertError(SystemReason("cannot create output folder", errno));
+    }
+    return pattern;
+}
+
+void GrantUsualFolderPermissions(const std::string& path) {
+    // mkdtemp makes the folder private.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(path.c_str(), 0777 & ~mask);
+}
+
+void DeleteFolderOfFiles(const std::string& path) {
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+            }
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(path.c_str());
+}
+
+void MoveFolder(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        throw ConvertError(SystemReason("cannot put the output folder in place", errno));
     }
 }
 

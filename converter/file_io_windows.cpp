@@ -67,6 +67,24 @@ struct HandleCloser {
     }
 };
 
+// Makes something under fresh names "<prefix>.<hex>" with `make` (which returns the error of its
+// attempt) until a name is not taken. Returns the last attempt's error, ERROR_SUCCESS once made,
+// and leaves its name in `path`.
+template <class Make>
+DWORD MakeUnique(const std::string& prefix, std::string& path, Make make) {
+    DWORD error = ERROR_ALREADY_EXISTS;
+    for (unsigned attempt = 0;
+         attempt < 100 && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+         ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08lx%02x",
+                      static_cast<unsigned long>(GetCurrentProcessId() ^ GetTickCount()), attempt);
+        path = prefix + suffix;
+        error = make(path);
+    }
+    return error;
+}
+
 }  // namespace
 
 FileSource::FileSource(const std::string& path) {
@@ -114,17 +132,12 @@ std::size_t ReadSome(std::intptr_t handle, std::uint8_t* out, std::size_t size) 
 
 NewFile CreateUniqueFile(const std::string& prefix) {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    DWORD error = ERROR_FILE_EXISTS;
     std::string path;
-    for (unsigned attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08lx%02x",
-                      static_cast<unsigned long>(GetCurrentProcessId() ^ GetTickCount()), attempt);
-        path = prefix + suffix;
-        handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const DWORD error = MakeUnique(prefix, path, [&](const std::string& name) {
+        handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-    }
+        return handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
+    });
     if (handle == INVALID_HANDLE_VALUE) {
         throw ConvertError(SystemReason("cannot create output file", error));
     }
@@ -154,6 +167,47 @@ void ReplaceWith(const std::string& from, const std::string& to) {
     if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         throw ConvertError(SystemReason("cannot replace output file", GetLastError()));
+    }
+}
+
+bool PathExists(const std::string& path) {
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string CreateUniqueFolder(const std::string& prefix) {
+    std::string path;
+    const DWORD error = MakeUnique(prefix, path, [](const std::string& name) {
+        return CreateDirectoryW(Wide(name).c_str(), nullptr) ? DWORD(ERROR_SUCCESS)
+                                                             : GetLastError();
+    });
+    if (error != ERROR_SUCCESS) {
+        throw ConvertError(SystemReason("cannot create output folder", error));
+    }
+    return path;
+}
+
+void GrantUsualFolderPermissions(const std::string&) {
+    // The new folder already has its parent's inherited permissions.
+}
+
+void DeleteFolderOfFiles(const std::string& path) {
+    const std::wstring folder = Wide(path);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+void MoveFolder(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        throw ConvertError(SystemReason("cannot put the output folder in place", GetLastError()));
     }
 }
 

@@ -32,4 +32,21 @@ void DeletePath(const std::string& path);
 /// ("cannot replace output file: ...") when it cannot; `from` is left as it was.
 void ReplaceWith(const std::string& from, const std::string& to);
 
+/// True when something (a file, a folder, a link) is at `path`; a link is not followed.
+bool PathExists(const std::string& path);
+
+/// Creates a folder with a fresh name that begins with `prefix` and returns its path. Throws
+/// ConvertError ("cannot create output folder: ...") when it cannot.
+std::string CreateUniqueFolder(const std::string& prefix);
+
+/// Gives a folder made by CreateUniqueFolder the permissions a new folder normally gets.
+void GrantUsualFolderPermissions(const std::string& path);
+
+/// Deletes the files in `path` (it holds no folders), then the folder; failures are ignored.
+void DeleteFolderOfFiles(const std::string& path);
+
+/// Renames the folder `from` to `to`. Throws ConvertError ("cannot put the output folder in
+/// place: ...") when it cannot.
+void MoveFolder(const std::string& from, const std::string& to);
+
 }  // namespace converter

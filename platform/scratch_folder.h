@@ -5,7 +5,8 @@
 // temporary folder for the user when "TEMP" is unset), which lies in the user's profile where
 // only the user may go. Before every use it is checked to be a real folder (not a junction or
 // other reparse point that could redirect a copy) owned by the user. The converter file in it is
-// named "nconvert.exe".
+// named "nconvert.exe". A job's lock is its lock file held open and shared with nobody; removing a
+// job's folder removes a junction inside it without entering it.
 //
 // Mapping on Linux: the scratch folder is not the shared temporary folder itself but a private
 // per-user folder inside it ("TEMP", or the system temporary folder when "TEMP" is unset), named

@@ -11,6 +11,7 @@
 # so a new version or recipe builds afresh and everything else is reused. The Qt build takes
 # about a quarter of an hour of both cores; it runs at the lowest priority.
 set -euo pipefail
+shopt -s inherit_errexit # a failing step inside $(...) stops the build too
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-windows}")
 # shellcheck source=windows-common.sh
@@ -126,10 +127,58 @@ build_googletest() {
     cmake --install "$work" >/dev/null
 }
 
+# The converter's other picture libraries, static, in one folder since each needs the ones before
+# it: zlib, libpng, libjpeg-turbo (without its assembler SIMD code), libwebp with its demuxer, and
+# libtiff with the zlib, JPEG and WebP codecs only. Each installs its pkg-config file.
+build_picture_libraries() {
+    local version=$1 work=$2 prefix=$3 package
+    for package in zlib libpng1.6 libjpeg-turbo libwebp tiff; do
+        unpack_source "$package" "$work/$package"
+    done
+    mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+    # Debian's zlib tarball has no Windows makefile: the library's sources, compiled as they are.
+    mkdir -p "$work/zlib-obj"
+    for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+        inftrees trees uncompr zutil; do
+        "$cc" -O2 -DNDEBUG -c "$work/zlib/$f.c" -o "$work/zlib-obj/$f.o"
+    done
+    "$windows_triplet-ar" rcs "$prefix/lib/libz.a" "$work"/zlib-obj/*.o
+    cp "$work/zlib/zlib.h" "$work/zlib/zconf.h" "$prefix/include/"
+    printf 'prefix=%s\nName: zlib\nDescription: zlib\nVersion: %s\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
+        "$prefix" "$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$work/zlib/zlib.h")" \
+        >"$prefix/lib/pkgconfig/zlib.pc"
+    # cmake_library NAME OPTION...: configures, builds and installs one CMake library.
+    cmake_library() {
+        local name=$1
+        shift
+        cmake -S "$work/$name" -B "$work/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRINDLEMARK_WINDOWS_PREFIXES="$prefix" \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+            -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 &&
+            nice -n 19 cmake --build "$work/$name-build" -j 2 >>"$work/$name.log" 2>&1 &&
+            cmake --install "$work/$name-build" >>"$work/$name.log" 2>&1 || {
+            tail -30 "$work/$name.log" >&2
+            return 1
+        }
+    }
+    cmake_library libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+    cmake_library libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
+        -DWITH_TURBOJPEG=OFF
+    cmake_library libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
+        -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF \
+        -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
+        -DWEBP_BUILD_EXTRAS=OFF
+    cmake_library tiff -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
+        -Dcxx=OFF -Dzlib=ON -Djpeg=ON -Dwebp=ON -Dlzma=OFF -Dzstd=OFF -Djbig=OFF -Dlerc=OFF \
+        -Dlibdeflate=OFF -Dpixarlog=OFF
+    # The pkg-config files name the folder this build is renamed to.
+    sed -i "s|$prefix|${prefix%.partial}|g" "$prefix"/lib/pkgconfig/*.pc
+}
+
 # Qt for Windows, static and minimal; the host's Qt 6.4.2 provides moc, rcc and the other tools.
 # Debian's tarball lacks iaccessible2, wintab and sqlite, hence no accessibility, tablet or SQL.
-# Direct2D stays: Qt 6.4 builds its DirectWrite font engine, which the Windows plugin needs, only
-# together with it (its own Direct2D plugin is built too, but no program links it).
+# No Direct2D: the Windows plugin draws with GDI and its fonts come through DirectWrite.
 build_qt() {
     local version=$1 work=$2 prefix=$3
     unpack_source qt6-base "$work/src"
@@ -139,7 +188,7 @@ build_qt() {
         -nomake examples -nomake tests -no-opengl -no-dbus -no-feature-vulkan -no-icu \
         -no-fontconfig -no-feature-sql -no-feature-network -no-feature-concurrent \
         -no-feature-xml -no-feature-printsupport -no-feature-accessibility \
-        -no-feature-tabletevent -no-feature-jpeg \
+        -no-feature-tabletevent -no-feature-jpeg -no-feature-direct2d \
         -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz -- \
         -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
         -DQT_HOST_PATH=/usr -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
@@ -158,6 +207,9 @@ build_qt() {
 giflib=$(cached giflib "$(source_version giflib)" build_giflib)
 imagequant=$(cached libimagequant "$(source_version libimagequant)" build_libimagequant)
 gtest=$(cached googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)" build_googletest "$toolchain")
+pictures=$(cached picture-libraries \
+    "$(for p in zlib libpng1.6 libjpeg-turbo libwebp tiff; do printf '%s_' "$(source_version $p)"; done)" \
+    build_picture_libraries "$toolchain")
 qt=$(cached qt6-base "$(source_version qt6-base)" build_qt)
 flock -u 9
 
@@ -172,7 +224,7 @@ log "Building Brindlemark for Windows in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
-    -DBRINDLEMARK_WINDOWS_PREFIXES="$giflib;$imagequant;$gtest" \
+    -DBRINDLEMARK_WINDOWS_PREFIXES="$giflib;$imagequant;$pictures;$gtest" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;WINEPREFIX=$wineprefix;WINEDEBUG=-all;$windows_wine" \
     >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log" >&2; exit 1; }
 mv "$build.configure.log" "$build/configure.log"

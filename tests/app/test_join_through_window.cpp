@@ -3,7 +3,6 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -25,6 +24,7 @@
 #include "app/list_handlers.h"
 #include "app/main_window.h"
 #include "platform/platform.h"
+#include "platform/scratch_folder.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/app/gui_test_environment.h"
 #include "tests/app/palettes.h"
@@ -314,7 +314,7 @@ TEST_F(JoinThroughWindowTest, ClosingTheWindowDuringAJobStopsItAndThenCloses) {
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "earlier result");
     EXPECT_EQ(QDir(work.filePath("out")).entryList(QDir::Files), QStringList{"joined.gif"});
-    const QDir scratchParent(scratch.path() + "/brindlemark-" + QString::number(::geteuid()));
+    const QDir scratchParent(platform::ScratchFolder());  // inside "TEMP", set to `scratch`
     EXPECT_EQ(scratchParent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <unistd.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -199,10 +200,15 @@ class BatchCommand : public testing::Test {
     }
     QString Out() const { return dir_.path() + "/out"; }
 
-    // The scratch folder's job folders: none once every job has ended.
+    // The job folders in the scratch folder (the one folder the command makes in "TEMP"): none
+    // once every job has ended.
     QStringList JobFolders() const {
-        return QDir(dir_.path() + "/temp/brindlemark-" + QString::number(::geteuid()))
-            .entryList({"job-*"}, QDir::Dirs | QDir::Hidden);
+        QStringList jobs;
+        const QDir temp(dir_.path() + "/temp");
+        for (const QString& scratch : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            jobs += QDir(temp.filePath(scratch)).entryList({"job-*"}, QDir::Dirs | QDir::Hidden);
+        }
+        return jobs;
     }
 
     void Prepare(QProcess& process) {
@@ -330,6 +336,8 @@ TEST_F(BatchCommand, TwoJobsAtOnceEachWriteWhatTheyWriteAlone) {
     EXPECT_TRUE(JobFolders().isEmpty());
 }
 
+// Windows has no signals that one process can send another.
+#ifndef _WIN32
 TEST_F(BatchCommand, AnInterruptedJobWritesNothingAndLeavesNothingBehind) {
     ASSERT_TRUE(MakeSolidGif(40, 30, Qt::red, dir_.path() + "/a.gif"));
     {
@@ -362,6 +370,7 @@ TEST_F(BatchCommand, AnInterruptedJobWritesNothingAndLeavesNothingBehind) {
         EXPECT_EQ(QFileInfo(Out() + "/joined.gif").size(), 14);
     }
 }
+#endif
 
 TEST_F(BatchCommand, RefusesABadCommandLineBeforeWritingAnything) {
     ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));

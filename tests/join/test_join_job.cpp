@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +12,7 @@
 
 #include "join/join_job.h"
 #include "platform/error_report.h"
+#include "platform/scratch_folder.h"
 #include "test_support.h"
 #include "tests/file_support.h"
 
@@ -36,7 +36,7 @@ class JoinJob : public testing::Test {
     void TearDown() override { qputenv("TEMP", savedTemp_); }
 
     QString Temp() const { return dir_.path() + "/temp"; }
-    QString Scratch() const { return Temp() + "/brindlemark-" + QString::number(::geteuid()); }
+    QString Scratch() const { return platform::ScratchFolder(); }  // inside Temp()
     // What the scratch folder holds once a job has ended: never a job's folder of its own.
     QStringList ScratchLeft() const {
         return QDir(Scratch()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
