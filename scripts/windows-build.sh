@@ -204,6 +204,31 @@ build_qt() {
     cmake --install "$work/build" >/dev/null
 }
 
+# Qt 6.4's Windows plugin uses the DirectWrite font database, which its Gui library builds only
+# together with Direct2D (left out above). The two files, from the same source, compiled against
+# the cached Qt into a library of their own; the one DirectWrite call of the font database base that
+# needs Direct2D (faces made from font data in memory, which the program never adds) answers that
+# it has none.
+build_qt_directwrite() {
+    local version=$1 work=$2 prefix=$3 qtver f
+    unpack_source qt6-base "$work/src"
+    qtver=$(basename "$(ls -d "$qt"/include/QtCore/[0-9]*)")
+    # As Qt compiles its own files: without exceptions.
+    local flags=(-std=c++17 -O2 -fno-exceptions -DNDEBUG -DQT_NO_DEBUG -DQT_STATIC -DUNICODE -D_UNICODE
+        -DQT_GUI_LIB -DQT_CORE_LIB -I"$qt/include" -I"$qt/include/QtCore" -I"$qt/include/QtGui"
+        -I"$qt/include/QtCore/$qtver" -I"$qt/include/QtCore/$qtver/QtCore"
+        -I"$qt/include/QtGui/$qtver" -I"$qt/include/QtGui/$qtver/QtGui" -I"$qt/mkspecs/win32-g++")
+    mkdir -p "$work/obj" "$prefix/lib"
+    for f in qwindowsdirectwritefontdatabase qwindowsfontenginedirectwrite; do
+        nice -n 19 "$cxx" "${flags[@]}" -c "$work/src/src/gui/text/windows/$f.cpp" -o "$work/obj/$f.o"
+    done
+    printf '%s\n' '#include <QtGui/private/qwindowsfontdatabasebase_p.h>' \
+        'IDWriteFontFace *QWindowsFontDatabaseBase::createDirectWriteFace(const QByteArray &) const' \
+        '{ return nullptr; }' >"$work/face.cpp"
+    "$cxx" "${flags[@]}" -c "$work/face.cpp" -o "$work/obj/face.o"
+    "$windows_triplet-ar" rcs "$prefix/lib/libQt6GuiDirectWrite.a" "$work"/obj/*.o
+}
+
 giflib=$(cached giflib "$(source_version giflib)" build_giflib)
 imagequant=$(cached libimagequant "$(source_version libimagequant)" build_libimagequant)
 gtest=$(cached googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)" build_googletest "$toolchain")
@@ -211,6 +236,8 @@ pictures=$(cached picture-libraries \
     "$(for p in zlib libpng1.6 libjpeg-turbo libwebp tiff; do printf '%s_' "$(source_version $p)"; done)" \
     build_picture_libraries "$toolchain")
 qt=$(cached qt6-base "$(source_version qt6-base)" build_qt)
+qt_directwrite=$(cached qt6-directwrite "$(source_version qt6-base)" build_qt_directwrite \
+    "$qt/lib/libQt6Gui.a")
 flock -u 9
 
 if [ "${BRINDLEMARK_WINDOWS_LIBRARIES_ONLY:-}" = 1 ]; then
@@ -224,7 +251,7 @@ log "Building Brindlemark for Windows in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
-    -DBRINDLEMARK_WINDOWS_PREFIXES="$giflib;$imagequant;$pictures;$gtest" \
+    -DBRINDLEMARK_WINDOWS_PREFIXES="$giflib;$imagequant;$pictures;$gtest;$qt_directwrite" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;WINEPREFIX=$wineprefix;WINEDEBUG=-all;$windows_wine" \
     >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log" >&2; exit 1; }
 mv "$build.configure.log" "$build/configure.log"

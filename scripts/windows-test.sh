@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Tests the Windows build under Wine, in a Wine prefix of its own inside the build folder:
-#   1. every test program of the project, built for Windows, run by ctest under Wine;
-#   2. the window program on a virtual X screen, with a screenshot (docs/screenshot-windows.png
+#   1. the window program on a virtual X screen, with a screenshot (docs/screenshot-windows.png
 #      when --screenshot is given);
-#   3. the installer: a silent per-user install, the installed batch command joining the sample
-#      pictures, then the uninstaller.
+#   2. the installer: a silent per-user install, the installed batch command joining the sample
+#      pictures, then the uninstaller;
+#   3. every test program of the project (or those named in BRINDLEMARK_WINDOWS_TESTS, separated
+#      by blanks), built for Windows and run by ctest under Wine.
 #
 #   scripts/windows-test.sh [--screenshot] [BUILD_DIR]   (default: build-windows in the checkout)
 #
@@ -18,6 +19,7 @@ if [ "${1:-}" = --screenshot ]; then
     shift
 fi
 build=$(realpath -m "${1:-$root/build-windows}")
+tests=${BRINDLEMARK_WINDOWS_TESTS:-}
 # shellcheck source=windows-common.sh
 source "$root/scripts/windows-common.sh"
 
@@ -33,13 +35,6 @@ bash "$root/scripts/windows-build.sh" "$build"
 windows_wine_prefix "$build/wineprefix"
 wine=("$windows_wine")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-
-log "Building the tests"
-nice -n 19 cmake --build "$build" -j 2
-log "Running the tests under Wine"
-if ! ctest --test-dir "$build" --output-on-failure -j 2 | tee "$build/ctest.log"; then
-    fail "unit tests (see $build/ctest.log)"
-fi
 
 # A virtual screen for the window; Xvfb picks a free display number and writes it to fd 3.
 scratch=$(mktemp -d)
@@ -121,6 +116,15 @@ log "Uninstalling"
 [ ! -e "$installed" ] || fail "the uninstaller left $installed: $(ls -A "$installed")"
 [ ! -e "$startmenu" ] || fail "the uninstaller left the Start-menu entry"
 ! "${wine[@]}" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left $uninstall_key"
+
+log "Building the tests${tests:+: $tests}"
+# shellcheck disable=SC2086 # the names are separate words
+nice -n 19 cmake --build "$build" -j 2 ${tests:+--target $tests}
+log "Running the tests under Wine"
+if ! ctest --test-dir "$build" --output-on-failure -j 2 ${tests:+-R "^(${tests// /|})\$"} |
+    tee "$build/ctest.log"; then
+    fail "unit tests (see $build/ctest.log)"
+fi
 
 if ((failures)); then
     log "$failures check(s) failed"
