@@ -6,7 +6,8 @@
 ; FILES names an include file with two macros, InstallFiles and RemoveFiles, listing every file of
 ; the installed folder, so that the uninstaller removes exactly what the installer put there.
 
-Unicode true
+; A 64-bit installer for a 64-bit program (and Wine without its 32-bit half can run it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
