@@ -44,10 +44,13 @@ StagedFile::StagedFile(QString finalPath) : finalPath_(std::move(finalPath)) {
     if (fd_ < 0) {
         // The folder itself is named when it is the folder that is missing or not a folder.
         const int error = errno;
-        const QString folder = QFileInfo(finalPath_).path();
+        // Cut at the last separator of either kind, so that the folder reads as it was given.
+        const qsizetype cut =
+            std::max(finalPath_.lastIndexOf(QLatin1Char('/')), finalPath_.lastIndexOf(kSeparator));
+        const QString folder = cut > 0 ? finalPath_.left(cut) : QStringLiteral(".");
         temporaryPath_.clear();
         if (error == ENOENT && !QFileInfo(folder).isDir()) {
-            throw FileError(ENOTDIR, NativePath(folder));
+            throw FileError(ENOTDIR, folder);
         }
         throw FileError(error, finalPath_);
     }

@@ -268,7 +268,8 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
          {"Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): notes.gif in "
           "Corvex2021/08/31.modJoinImages.JoinImages at line 170  ",
           "File not found: gone.gif in",
-          "brindlemark-join: 2 of 3 pictures are missing from " + Out().toUtf8() + "/joined.gif"}},
+          "brindlemark-join: 2 of 3 pictures are missing from " +
+              platform::NativePath(Out() + "/joined.gif").toUtf8()}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.files.join(' ').toStdString());

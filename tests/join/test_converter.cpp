@@ -43,6 +43,20 @@ QStringList SelfArguments(int milliseconds, int exitCode, const QStringList& res
            rest;
 }
 
+// What the system says when a file is to replace a folder: Linux's EISDIR; on Windows the system's
+// own words for ERROR_ACCESS_DENIED (5), without the closing full stop, as the converter gives
+// them.
+QString ReplaceOntoFolderReason() {
+    if (!kWindows) {
+        return "Is a directory";
+    }
+    QString reason = qt_error_string(5).trimmed();
+    while (reason.endsWith('.')) {
+        reason.chop(1);
+    }
+    return reason;
+}
+
 // Windows has no permission bits: group and others read as the owner.
 bool PermissionBitsExist() {
     return !kWindows;
@@ -131,8 +145,7 @@ TEST_F(RunConverterTest, TheConvertersReasonNamesTheFileTheUserKnows) {
         {folderInput, "Is a folder, not a file: /pictures/notes.gif"},
         // A fault of the scratch folder names the scratch file: the user's file is not at fault.
         {dir.path() + "/entry-4.gif",
-         "Cannot replace output file: " +
-             QString(kWindows ? "Access is denied" : "Is a directory") + ": " + folderOutput},
+         "Cannot replace output file: " + ReplaceOntoFolderReason() + ": " + folderOutput},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -157,9 +170,10 @@ TEST_F(RunConverterTest, StartFailuresCrashesAndSilentFailuresAreReported) {
 }
 
 TEST_F(RunConverterTest, AnyCharacterInAPathReachesTheConverterUnchanged) {
-    const QString folder = dir.path() + "/a \"quoted\" $(folder); x";
+    // Names as odd as the platform allows ("\"" is not allowed in a Windows name).
+    const QString folder =
+        dir.path() + (kWindows ? "/a 'quoted' %folder%; x" : "/a \"quoted\" $(folder); x");
     ASSERT_TRUE(QDir().mkpath(folder));
-    // A name as odd as the platform allows ("\"" is not allowed in a Windows name).
     const QString odd = kWindows ? "it's & %PATH% ^here" : "it's \"here\" & $HOME";
     const QString input = folder + "/" + odd + ".gif";
     ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, input));
