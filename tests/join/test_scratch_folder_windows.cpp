@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <string>
@@ -96,6 +97,61 @@ TEST(ScratchFolder, RefusesAJunctionInItsPlace) {
         GTEST_SKIP() << "this file system cannot make a junction";
     }
     ExpectRefused(link, "it is a link");
+}
+
+void Touch(const QString& path, const QByteArray& bytes = QByteArray()) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+TEST(JobFolder, EachJobHasItsOwnFolderRemovedWithEverythingInItButNothingOutside) {
+    QTemporaryDir dir;
+    const QString parent = QDir::toNativeSeparators(dir.path() + "/brindlemark");
+    const QString outside = QDir::toNativeSeparators(dir.path() + "/outside");
+    ASSERT_TRUE(QDir().mkdir(outside));
+    Touch(outside + "\\keep.txt", "keep");
+    QString first;
+    {
+        platform::JobFolder a(parent);
+        platform::JobFolder b(parent);
+        first = a.Path();
+        EXPECT_TRUE(a.Path().startsWith(parent + "\\job-")) << a.Path().toStdString();
+        EXPECT_NE(a.Path(), b.Path());
+        EXPECT_EQ(a.File("entry-1.gif"), a.Path() + "\\entry-1.gif");
+        ASSERT_TRUE(QDir().mkpath(a.File("deep\\er")));
+        Touch(a.File("deep\\er\\file"), "x");
+        // A junction inside leads out of the folder; removing the job must not follow it.
+        MakeJunction(a.File("link-out"), outside);
+    }
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QDir(parent).isEmpty());
+    QFile kept(outside + "\\keep.txt");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep");
+}
+
+TEST(JobFolder, AnAbandonedJobsFolderIsRemovedByTheNextJobAndNothingElse) {
+    QTemporaryDir dir;
+    const QString parent = QDir::toNativeSeparators(dir.path() + "/brindlemark");
+    platform::EnsurePrivateFolder(parent);
+    // Left by a job that was killed: its lock file is there, but nobody holds it open.
+    ASSERT_TRUE(QDir().mkpath(parent + "\\job-dead01"));
+    Touch(parent + "\\job-dead01\\lock");
+    Touch(parent + "\\job-dead01\\entry-7.bmp", "stale bitmap");
+    // A folder without a lock, and a file of an older version: neither is a job's to remove.
+    ASSERT_TRUE(QDir().mkpath(parent + "\\job-nolock"));
+    Touch(parent + "\\nconvert.exe", "stale converter");
+
+    platform::JobFolder living(parent);
+    {
+        platform::JobFolder next(parent);  // must not take the living job's folder
+        EXPECT_TRUE(QFileInfo::exists(living.File("lock")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(parent + "\\job-dead01"));
+    EXPECT_TRUE(QFileInfo::exists(parent + "\\job-nolock"));
+    EXPECT_TRUE(QFileInfo::exists(parent + "\\nconvert.exe"));
+    EXPECT_TRUE(QFileInfo::exists(living.Path()));
 }
 
 }  // namespace
