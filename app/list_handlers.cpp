@@ -72,7 +72,8 @@ void ListHandlers::SetListPointer(int pointer) {
         return;
     }
     if (!dragCursor_) {
-        QImageReader reader(platform::ProgramFolder() + QStringLiteral("/drag.ico"));
+        QImageReader reader(platform::ProgramFolder() + platform::kSeparator +
+                            QStringLiteral("drag.ico"));
         const QImage image = reader.read();
         if (!image.isNull()) {
             dragCursor_ = QCursor(QPixmap::fromImage(image));

@@ -62,11 +62,11 @@ QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
 }
 
 QString ScrambledRecord(const QString& plain) {
-    return QString::fromLatin1(ScrambleText(QFile::encodeName(plain), kSampleListKey));
+    return QString::fromLatin1(ScrambleText(plain.toUtf8(), kSampleListKey));
 }
 
 QString UnscrambledRecord(const QString& stored) {
-    return QFile::decodeName(UnscrambleText(stored.toLatin1(), kSampleListKey));
+    return QString::fromUtf8(UnscrambleText(stored.toLatin1(), kSampleListKey));
 }
 
 void BuildSampleList(settings::SettingsStore& store, const QString& programFolder) {

@@ -29,8 +29,9 @@ QByteArray ScrambleText(const QByteArray& text, const QByteArray& key);
 // to a difference below 1.
 QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key);
 
-// The stored form of a plain record: the paths' bytes in the file-name encoding, scrambled, held
-// one code per character so that the store gives back exactly the same codes.
+// The stored form of a plain record: the paths' bytes in UTF-8, scrambled, held one code per
+// character so that the store gives back exactly the same codes. UTF-8 on every platform: the
+// Windows code page cannot hold every name a profile folder may have.
 QString ScrambledRecord(const QString& plain);
 
 // The plain record of a stored form; the inverse of ScrambledRecord.

@@ -185,7 +185,7 @@ QString SpecialFolderPath(int folder) {
     if (folder != kCsidlDesktop) {
         return QString();
     }
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return platform::NativePath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
 QString DesktopFolderFrom(const QString& raw) {

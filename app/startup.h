@@ -11,6 +11,7 @@
 #include "options/option_controls.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
+#include "platform/platform.h"
 #include "settings/settings_store.h"
 
 namespace app {
@@ -21,9 +22,10 @@ inline constexpr int kListColumnTwips = 6000;
 inline constexpr int kTitleLimit = 40;
 inline constexpr int kHomePageLuckyDraw = 7;
 
-// Relative paths of the files beside the program.
-inline const QString kSkinFile = QStringLiteral("/x/o.cjs");
-inline const QString kHandPointerFile = QStringLiteral("/HAND-M.CUR");
+// Relative paths of the files beside the program, each beginning with a separator.
+inline const QString kSkinFile =
+    platform::kSeparator + QStringLiteral("x") + platform::kSeparator + QStringLiteral("o.cjs");
+inline const QString kHandPointerFile = platform::kSeparator + QStringLiteral("HAND-M.CUR");
 
 // What ApplySkin changes on the main window.
 class SkinTarget {

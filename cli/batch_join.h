@@ -35,7 +35,8 @@ struct ParsedCommandLine {
 };
 
 // Reads `arguments` (without the program name). `currentFolder` is the default output folder.
-// Nothing is written: a refused command line leaves every file as it was.
+// Paths are taken in the platform's form, so that "/" between names works on Windows too. Nothing
+// is written: a refused command line leaves every file as it was.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder);
 
 // The usage text shown by --help and after a refused command line.

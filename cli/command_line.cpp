@@ -282,7 +282,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
         }
     }
     o.plan = parser.isSet(QStringLiteral("plan"));
-    o.files = parser.positionalArguments();
+    for (const QString& file : parser.positionalArguments()) {
+        o.files.append(platform::NativePath(file));
+    }
     if (o.help || o.version) {
         return parsed;
     }
@@ -294,7 +296,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, const QString& 
     // The folder is read as the window reads its text: blanks trimmed, "~" for the home folder
     // (which a shell leaves alone in "--output=~/d"), the result inside the folder either way.
     const QString output = parser.isSet(QStringLiteral("output"))
-                               ? parser.value(QStringLiteral("output"))
+                               ? platform::NativePath(parser.value(QStringLiteral("output")))
                                : currentFolder;
     j.outputFolder = platform::OutputFolderPath(output);
     if (!platform::IsDirectory(j.outputFolder)) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cli/batch_join.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
     // No GUI application: pictures need none, and the command runs without a display.
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
-    const cli::ParsedCommandLine parsed = cli::ParseCommandLine(arguments, QDir::currentPath());
+    const cli::ParsedCommandLine parsed =
+        cli::ParseCommandLine(arguments, platform::NativePath(QDir::currentPath()));
     if (!parsed.error.isEmpty()) {
         std::fprintf(stderr, "brindlemark-join: %s\n%s", parsed.error.toLocal8Bit().constData(),
                      cli::UsageText().toLocal8Bit().constData());

@@ -11,12 +11,16 @@
 
 namespace converter {
 
+/// The characters that end a folder name in a path: "/" on Linux; the backslash, "/" and the
+/// drive's ":" on Windows.
+extern const char kPathSeparators[];
+
 /// Returns the input path without its last extension (the text after the last "." of the file
 /// name; a name without one keeps its whole text), followed by "." and extension.
 std::string OutputPathFor(std::string_view input, std::string_view extension);
 
-/// Reads a whole file. Throws ConvertError when it is missing, unreadable, a folder, empty or
-/// larger than maxBytes.
+/// Reads a whole file (its path in UTF-8). Throws ConvertError when it is missing, unreadable, a
+/// folder, empty or larger than maxBytes.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
 
 /// Throws the ConvertError ReadWholeFile gives for a file of fileBytes bytes over maxBytes.
@@ -38,7 +42,8 @@ class FileSource : public ByteSource {
     std::uint64_t Size() const { return size_; }
 
   private:
-    int fd_ = -1;
+    // The open file: a descriptor on Linux, a HANDLE on Windows.
+    std::intptr_t handle_ = -1;
     std::uint64_t size_ = 0;
     std::uint64_t read_ = 0;
     bool atEnd_ = false;

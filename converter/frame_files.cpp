@@ -112,7 +112,7 @@ void WriteGifFromFrameList(const std::string& list, AnimationOptions options,
     const std::vector<std::uint8_t> bytes = ReadWholeFile(list, kMaxListBytes);
     const FrameList frames =
         ParseFrameList(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    const std::size_t slash = list.find_last_of('/');
+    const std::size_t slash = list.find_last_of(kPathSeparators);
     const std::string folder =
         slash == std::string::npos ? std::string() : list.substr(0, slash + 1);
     options.plays = frames.plays;

@@ -6,22 +6,15 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
+#include "converter/arguments.h"
 #include "converter/batch.h"
 #include "converter/run.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> args = converter::ProgramArguments(argc, argv);
     if (args.size() == 1 && args[0] == "-batch") {
-#if defined(_WIN32)
         // Requests and answers are bytes: no newline translation.
-        _setmode(_fileno(stdin), _O_BINARY);
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
+        converter::UseBinaryStandardStreams();
         return converter::ServeBatch(stdin, stdout);
     }
     return converter::Run(args, stdout, stderr);

@@ -107,7 +107,10 @@ std::string FormatPictureInfo(const PictureInfo& info) {
     if (info.kind == PictureKind::Gif) {
         text += " delays=";
         for (std::size_t i = 0; i < info.delays.size(); ++i) {
-            text += (i > 0 ? "," : "") + std::to_string(info.delays[i]);
+            if (i > 0) {
+                text += ',';
+            }
+            text += std::to_string(info.delays[i]);
         }
         text += " plays=" + std::to_string(info.plays);
     }

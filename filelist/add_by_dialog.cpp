@@ -23,7 +23,7 @@ Selection describe(const QStringList& paths) {
         selection.text = paths.first();
         return selection;
     }
-    selection.folder = QFileInfo(paths.first()).path();
+    selection.folder = platform::NativePath(QFileInfo(paths.first()).path());
     for (const QString& path : paths) {
         selection.names.append(QFileInfo(path).fileName());
     }

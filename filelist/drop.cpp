@@ -29,7 +29,7 @@ QStringList DroppedPaths(const QMimeData& data) {
     const QList<QUrl> urls = data.urls();
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {
-            paths.append(url.toLocalFile());
+            paths.append(platform::NativePath(url.toLocalFile()));
         }
     }
     return paths;

@@ -62,7 +62,8 @@ bool HoldsBytes(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 QString ConverterFile(const QString& folder) {
-    return folder + QStringLiteral("/nconvert");
+    return folder + platform::kSeparator + QStringLiteral("nconvert") +
+           QLatin1String(platform::kExecutableSuffix);
 }
 
 QByteArray LoadConverterResource() {

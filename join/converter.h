@@ -15,7 +15,7 @@ namespace join {
 // Qt resource holding the converter's executable (the program resource "CUSTOM" 101).
 inline constexpr char kConverterResource[] = ":/converter/nconvert";
 
-// The converter file in `folder`: folder + "/nconvert".
+// The converter file in `folder`: folder + separator + "nconvert" (+ ".exe" on Windows).
 QString ConverterFile(const QString& folder);
 
 // The embedded converter's bytes. Throws platform::RuntimeError when the resource is missing.

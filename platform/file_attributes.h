@@ -1,5 +1,9 @@
 #pragma once
-// File attribute values as the program's rules know them, read from the Linux file system.
+// File attribute values as the program's rules know them.
+//
+// On Windows they are the file system's own attribute bits (FILE_ATTRIBUTE_NORMAL alone reads as
+// 0), and a reparse point (a junction or symbolic link) to a folder is not a sub-folder of the
+// folder holding it, as a symbolic link is not on Linux.
 //
 // Mapping on Linux:
 // - directory 16: the path, after following a symbolic link, is a directory;
@@ -40,9 +44,6 @@ struct FileStatus {
 
 // Queries `path` once (twice for a symbolic link). Never throws.
 FileStatus QueryFile(const QString& path);
-
-// Queries the entry `name` of the open folder `folderFd` (a file descriptor) the same way.
-FileStatus QueryFileAt(int folderFd, const char* name);
 
 // True when `path` names an existing file that is not a folder and whose attributes can be read.
 // Never throws.

@@ -3,7 +3,8 @@
 // job reads as its cancel request, so that it cleans up before the process ends.
 //
 // Mapping on Linux: SIGINT and SIGTERM are caught while an InterruptWatch lives; the handler only
-// records the signal. Interrupted system calls are restarted.
+// records the signal. Interrupted system calls are restarted. On Windows a console handler records
+// Ctrl+C and Ctrl+Break as SIGINT, closing the console, logging off and shutting down as SIGTERM.
 
 namespace platform {
 

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 
 #include "platform/dialogs.h"
 #include "platform/platform.h"
@@ -12,11 +13,15 @@ QString& StoredApplicationTitle() {
 }
 }  // namespace
 
+QString NativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 QString ProgramFolder() {
     if (QCoreApplication::instance() == nullptr) {
         return QString();
     }
-    return QCoreApplication::applicationDirPath();
+    return NativePath(QCoreApplication::applicationDirPath());
 }
 
 void DoEvents() {

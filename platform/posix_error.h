@@ -42,7 +42,9 @@ inline RuntimeError FileError(int error, const QString& path) {
         case EPERM:
             return RuntimeError(kPermissionDenied, QStringLiteral("Permission denied: ") + path);
         case ENOSPC:
+#ifdef EDQUOT  // the Windows C runtime has no quotas
         case EDQUOT:
+#endif
             return RuntimeError(kDiskFull, reason + QStringLiteral(": ") + path);
         case ENOTDIR:
             return RuntimeError(kPathNotFound, QStringLiteral("Not a folder: ") + path);

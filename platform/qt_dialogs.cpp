@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 namespace {
@@ -52,7 +54,11 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& defaultAnswer,
 
 OpenFilesResult QtDialogs::openFiles(const OpenFilesRequest& request) {
     OpenFilesResult result;
-    result.paths = QFileDialog::getOpenFileNames(owner_, request.title, QString(), request.filter);
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(owner_, request.title, QString(), request.filter);
+    for (const QString& path : chosen) {
+        result.paths.append(NativePath(path));
+    }
     return result;
 }
 
@@ -69,8 +75,9 @@ QString QtDialogs::browseForFolder(const QString& title, const QString& startFol
     if (folder.isEmpty()) {
         return QString();
     }
-    folder = QDir::toNativeSeparators(folder);
-    while (folder.size() > 1 && folder.endsWith(QDir::separator())) {
+    folder = NativePath(folder);
+    // A root ("/", "C:\") keeps its separator.
+    while (folder.endsWith(kSeparator) && !QDir(folder).isRoot()) {
         folder.chop(1);
     }
     return folder;

@@ -1,6 +1,13 @@
 #pragma once
 // The scratch folder where join jobs keep the converter and their per-entry files.
 //
+// On Windows it is "brindlemark" inside the user's temporary folder ("TEMP", or the system's
+// temporary folder for the user when "TEMP" is unset), which lies in the user's profile where
+// only the user may go. Before every use it is checked to be a real folder (not a junction or
+// other reparse point that could redirect a copy) owned by the user. The converter file in it is
+// named "nconvert.exe". A job's lock is its lock file held open and shared with nobody; removing a
+// job's folder removes a junction inside it without entering it.
+//
 // Mapping on Linux: the scratch folder is not the shared temporary folder itself but a private
 // per-user folder inside it ("TEMP", or the system temporary folder when "TEMP" is unset), named
 // "brindlemark-" + the user id. It is created with mode 0700 and, before every use, checked to be
@@ -15,20 +22,9 @@ namespace platform {
 // The scratch folder's path, without a trailing separator. Touches nothing on disk.
 QString ScratchFolder();
 
-// What the check of a private folder looks at, taken from lstat().
-struct FolderStatus {
-    bool exists = false;
-    bool isLink = false;
-    bool isDirectory = false;
-    unsigned owner = 0;  // user id
-    unsigned mode = 0;   // permission bits
-};
-
-// Returns why a folder with `status` is unfit as `user`'s private folder, or "" when it is fit.
-QString PrivateFolderProblem(const FolderStatus& status, unsigned user);
-
-// Creates `path` with mode 0700 when it is missing, then checks it. Throws platform::RuntimeError
-// (permission denied, naming the folder and the reason) when the folder cannot be made or is unfit.
+// Creates `path` when it is missing (with mode 0700 on Linux), then checks it. Throws
+// platform::RuntimeError (permission denied, naming the folder and the reason) when the folder
+// cannot be made or is unfit.
 void EnsurePrivateFolder(const QString& path);
 
 // One job's own scratch folder: made exclusively, as "job-" and a random suffix, inside the

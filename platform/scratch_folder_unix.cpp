@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/private_folder_unix.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_folder.h"
 

@@ -5,6 +5,9 @@
 // Mapping on Linux: the temporary file is made with O_EXCL (a link planted under its name is never
 // followed), written, flushed to disk with fsync, and renamed over the final name with rename(2),
 // which replaces a file or a link of that name atomically and never follows a link.
+//
+// On Windows the temporary file is made with _O_EXCL, written and flushed (_commit) through the C
+// runtime, and put in place with MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
 
 #include <sys/types.h>
 #include <QString>
@@ -39,6 +42,8 @@ class StagedFile {
 
   private:
     [[noreturn]] void Fail(int error) const;
+    // The platform's own write call (write(2), _write).
+    static ssize_t SystemWrite(int fd, const void* data, size_t size);
 
     QString finalPath_;
     QString temporaryPath_;

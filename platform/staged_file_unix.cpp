@@ -14,19 +14,13 @@ namespace platform {
 
 namespace {
 
-StagedFile::WriteCall writeCall = nullptr;
-
-ssize_t WriteBytes(int fd, const void* data, size_t size) {
-    return writeCall != nullptr ? writeCall(fd, data, size) : ::write(fd, data, size);
-}
-
 // Attempts at a free temporary name before giving up.
 constexpr int kNameAttempts = 64;
 
 }  // namespace
 
-void StagedFile::SetWriteCallForTesting(WriteCall call) {
-    writeCall = call;
+ssize_t StagedFile::SystemWrite(int fd, const void* data, size_t size) {
+    return ::write(fd, data, size);
 }
 
 StagedFile::StagedFile(QString finalPath) : finalPath_(std::move(finalPath)) {
@@ -59,27 +53,6 @@ StagedFile::~StagedFile() {
     }
     if (!committed_ && !temporaryPath_.isEmpty()) {
         ::unlink(QFile::encodeName(temporaryPath_).constData());
-    }
-}
-
-void StagedFile::Fail(int error) const {
-    throw FileError(error, finalPath_);
-}
-
-void StagedFile::Write(const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t written = WriteBytes(fd_, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail(errno);
-        }
-        if (written == 0) {
-            Fail(ENOSPC);
-        }
-        data += written;
-        size -= written;
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -27,6 +26,8 @@
 
 #include "app/list_handlers.h"
 #include "app/main_window.h"
+#include "platform/platform.h"
+#include "platform/scratch_folder.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/app/gui_test_environment.h"
 #include "tests/app/palettes.h"
@@ -84,13 +85,14 @@ class JoinThroughWindowTest : public testing::Test {
         qputenv("TEMP", scratch.path().toLocal8Bit());
         ASSERT_TRUE(QDir(work.path()).mkpath("in"));
         ASSERT_TRUE(QDir(work.path()).mkpath("out"));
-        a = work.filePath("in/a.gif");
-        b = work.filePath("in/b.gif");
-        c = work.filePath("in/c.gif");
+        // Paths as the dialog gives them, in the platform's form.
+        a = platform::NativePath(work.filePath("in/a.gif"));
+        b = platform::NativePath(work.filePath("in/b.gif"));
+        c = platform::NativePath(work.filePath("in/c.gif"));
         writeSolidGif(a, 10, 8, kRed);
         writeSolidGif(b, 12, 6, kGreen);
         writeSolidGif(c, 6, 10, kBlue);
-        outFolder = work.filePath("out") + "/";
+        outFolder = platform::NativePath(work.filePath("out") + "/");
         form.Text1()->setText(outFolder);
     }
     void TearDown() override { qputenv("TEMP", oldTemp); }
@@ -414,7 +416,7 @@ TEST_F(JoinThroughWindowTest, ClosingTheWindowDuringAJobStopsItAndThenCloses) {
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "earlier result");
     EXPECT_EQ(QDir(work.filePath("out")).entryList(QDir::Files), QStringList{"joined.gif"});
-    const QDir scratchParent(scratch.path() + "/brindlemark-" + QString::number(::geteuid()));
+    const QDir scratchParent(platform::ScratchFolder());  // inside "TEMP", set to `scratch`
     EXPECT_EQ(scratchParent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

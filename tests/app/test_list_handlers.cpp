@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "app/main_window.h"
+#include "platform/platform.h"
 #include "platform/scripted_dialogs.h"
 #include "settings/memory_store.h"
 #include "tests/app/gui_test_environment.h"
@@ -106,8 +107,8 @@ TEST_F(ListHandlersTest, DroppedFilesAndFoldersAreAppendedInOrder) {
                   QUrl::fromLocalFile(temp.path() + "/photo.jpg"),
                   QUrl::fromLocalFile(temp.path() + "/fake.gif")});
     EXPECT_TRUE(dragAndDrop(data));
-    EXPECT_EQ(entries(),
-              QStringList({temp.path() + "/folder/sub/b.gif", temp.path() + "/photo.jpg"}));
+    EXPECT_EQ(entries(), QStringList({platform::NativePath(temp.path() + "/folder/sub/b.gif"),
+                                      platform::NativePath(temp.path() + "/photo.jpg")}));
     // The files left out are named in one message, once the drop has ended.
     EXPECT_TRUE(dialogs.messages.isEmpty());
     QTRY_COMPARE(dialogs.messages.size(), 1);
@@ -198,12 +199,13 @@ TEST_F(ListHandlersTest, FolderButtonAddsTheTreeUnderTheHourglass) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     dialogs.inputAnswers.enqueue("gif");
-    dialogs.folderAnswers.enqueue(temp.path() + "/pics");
+    const QString pics = platform::NativePath(temp.path() + "/pics");
+    dialogs.folderAnswers.enqueue(pics);
     form.PushButton(4)->click();
-    EXPECT_EQ(entries(),
-              QStringList({temp.path() + "/pics/a.gif", temp.path() + "/pics/sub/b.GIF"}));
+    EXPECT_EQ(entries(), QStringList({platform::NativePath(pics + "/a.gif"),
+                                      platform::NativePath(pics + "/sub/b.GIF")}));
     EXPECT_EQ(settings.ReadSetting("Extension", ""), "gif");
-    EXPECT_EQ(settings.ReadSetting("LastFolder", ""), temp.path() + "/pics");
+    EXPECT_EQ(settings.ReadSetting("LastFolder", ""), pics);
     EXPECT_EQ(form.MousePointer(), 0);
     EXPECT_EQ(form.ProgressBar1()->text(), "2 files added");
     EXPECT_EQ(form.ProgressBar1()->value(), 0);

@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/app/gui_test_environment.h"
@@ -341,12 +342,18 @@ QStringList entries(Form1& form) {
     return texts;
 }
 
+// A path as the file dialog gives it, in the platform's form.
+QString P(const char* path) {
+    return platform::NativePath(QString::fromLatin1(path));
+}
+
 class Form1ListTest : public Form1Test {
   protected:
     void SetUp() override {
-        dialogs.openFilesAnswers.enqueue({{"/pics/a.gif", "/pics/b.gif", "/pics/c.gif"}});
+        dialogs.openFilesAnswers.enqueue({{P("/pics/a.gif"), P("/pics/b.gif"), P("/pics/c.gif")}});
         form.PushButton(1)->click();
-        ASSERT_EQ(entries(form), QStringList({"/pics/a.gif", "/pics/b.gif", "/pics/c.gif"}));
+        ASSERT_EQ(entries(form),
+                  QStringList({P("/pics/a.gif"), P("/pics/b.gif"), P("/pics/c.gif")}));
     }
 
     void pressDelete(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -369,11 +376,11 @@ TEST_F(Form1ListTest, TheFirstAddedEntryIsSelected) {
 TEST_F(Form1ListTest, MoveButtonsMoveTheSelectedEntry) {
     form.List().Select(3);
     form.PushButton(3)->click();
-    EXPECT_EQ(entries(form), QStringList({"/pics/a.gif", "/pics/c.gif", "/pics/b.gif"}));
+    EXPECT_EQ(entries(form), QStringList({P("/pics/a.gif"), P("/pics/c.gif"), P("/pics/b.gif")}));
     EXPECT_EQ(form.List().SelectedIndex(), 2);
     form.List().Select(1);
     form.PushButton(5)->click();
-    EXPECT_EQ(entries(form), QStringList({"/pics/c.gif", "/pics/a.gif", "/pics/b.gif"}));
+    EXPECT_EQ(entries(form), QStringList({P("/pics/c.gif"), P("/pics/a.gif"), P("/pics/b.gif")}));
     EXPECT_EQ(form.List().SelectedIndex(), 2);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -385,7 +392,7 @@ TEST_F(Form1ListTest, MoveUpOnTheFirstEntryGivesTheListTheFocus) {
     ASSERT_EQ(QApplication::focusWidget(), form.Text1());
     form.List().Select(1);
     form.PushButton(3)->click();
-    EXPECT_EQ(entries(form), QStringList({"/pics/a.gif", "/pics/b.gif", "/pics/c.gif"}));
+    EXPECT_EQ(entries(form), QStringList({P("/pics/a.gif"), P("/pics/b.gif"), P("/pics/c.gif")}));
     EXPECT_EQ(QApplication::focusWidget(), form.ListView1());
 
     form.PushButton(6)->click();
@@ -397,14 +404,14 @@ TEST_F(Form1ListTest, MoveUpOnTheFirstEntryGivesTheListTheFocus) {
 TEST_F(Form1ListTest, DeleteWithOrWithoutShiftAndDoubleClickRemoveTheSelectedEntry) {
     form.List().Select(2);
     pressDelete(Qt::ShiftModifier);
-    EXPECT_EQ(entries(form), QStringList({"/pics/a.gif", "/pics/c.gif"}));
+    EXPECT_EQ(entries(form), QStringList({P("/pics/a.gif"), P("/pics/c.gif")}));
     form.List().Select(2);
     doubleClick();
-    EXPECT_EQ(entries(form), QStringList({"/pics/a.gif"}));
+    EXPECT_EQ(entries(form), QStringList({P("/pics/a.gif")}));
     form.List().Select(1);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QCoreApplication::sendEvent(form.ListView1(), &other);
-    EXPECT_EQ(entries(form), QStringList({"/pics/a.gif"}));
+    EXPECT_EQ(entries(form), QStringList({P("/pics/a.gif")}));
     pressDelete();
     EXPECT_TRUE(entries(form).isEmpty());
     pressDelete();  // empty list
@@ -425,7 +432,7 @@ TEST_F(Form1ListTest, NothingEditsTheListWhileAJobRuns) {
     form.PushButton5_Click();
     form.PushButton6_Click();
     form.PushButton1_Click();
-    EXPECT_EQ(entries(form), QStringList({"/pics/a.gif", "/pics/b.gif", "/pics/c.gif"}));
+    EXPECT_EQ(entries(form), QStringList({P("/pics/a.gif"), P("/pics/b.gif"), P("/pics/c.gif")}));
     EXPECT_EQ(dialogs.openFilesRequests.size(), 1);  // only the one of SetUp
     form.SetJobRunning(false);
     for (int n : {1, 3, 4, 5, 6, 7}) {

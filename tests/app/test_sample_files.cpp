@@ -8,6 +8,7 @@
 
 #include "app/sample_files.h"
 #include "filelist/list_control.h"
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/settings/recording_store.h"
@@ -75,12 +76,12 @@ TEST(ScrambleText, NonAsciiPathSurvivesTheRealStore) {
 // A program folder with a Samples folder beside the program.
 class SampleFilesTest : public ::testing::Test {
   protected:
-    SampleFilesTest() : program(root.filePath("Brindlemark")) {
+    SampleFilesTest() : program(platform::NativePath(root.filePath("Brindlemark"))) {
         QDir().mkpath(program + "/Samples");
     }
 
     QString addSample(const QString& name) {
-        const QString path = program + "/Samples/" + name;
+        const QString path = platform::NativePath(program + "/Samples/" + name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("GIF89a");
@@ -146,10 +147,11 @@ TEST_F(SampleFilesTest, MissingAndListedEntriesAreSkippedExactly) {
     app::BuildSampleList(store, program);
     QFile::remove(c);
     list.Append(a);
-    list.Append(program + "/Samples/b.gif");  // differs in case only: not the same entry
+    const QString lower = platform::NativePath(program + "/Samples/b.gif");
+    list.Append(lower);  // differs in case only: not the same entry
 
     app::LoadSampleFiles(list, store, dialogs, program);
-    EXPECT_EQ(list.entries(), QStringList({a, program + "/Samples/b.gif", b}));
+    EXPECT_EQ(list.entries(), QStringList({a, lower, b}));
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
@@ -164,13 +166,14 @@ TEST_F(SampleFilesTest, YesOpensTheSamplesFolderOfTheCurrentProgramFolder) {
     addSample("a.gif");
     app::BuildSampleList(store, program);
     // The program moves: the recorded files are gone, the new folder has its own samples.
-    const QString moved = root.filePath("Moved");
+    const QString moved = platform::NativePath(root.filePath("Moved"));
     ASSERT_TRUE(QDir().rename(program, moved));
 
     dialogs.messageAnswers.enqueue(platform::kAnswerYes);
     app::LoadSampleFiles(list, store, dialogs, moved);
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(dialogs.opened, QStringList({"\"" + moved + "/Samples/\""}));
+    EXPECT_EQ(dialogs.opened,
+              QStringList({"\"" + platform::NativePath(moved + "/Samples/") + "\""}));
 }
 
 TEST_F(SampleFilesTest, AFolderTheDesktopCannotOpenIsNamedInAMessage) {

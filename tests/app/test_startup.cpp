@@ -7,13 +7,17 @@
 #include "app/sample_files.h"
 #include "app/startup.h"
 #include "options/options_panel.h"
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted_dialogs.h"
+#include "tests/app/system_desktop.h"
 #include "tests/options/fake_controls.h"
 #include "tests/settings/recording_store.h"
 
 using testing_support::Write;
 using Kind = app::SkinTarget::ControlKind;
+using gui_test::kWindows;
+using gui_test::SystemDesktop;
 
 namespace {
 
@@ -58,7 +62,8 @@ void ExpectDesignState(const testing_support::FakeControls& o) {
 // An environment for one start: program folder, home folder and store in temporary folders.
 class StartupTest : public ::testing::Test {
   protected:
-    StartupTest() : program(root.filePath("program")), home(root.filePath("home")) {
+    StartupTest()
+        : program(platform::NativePath(root.filePath("program"))), home(root.filePath("home")) {
         QDir().mkpath(program);
         QDir().mkpath(home);
         savedHome = qgetenv("HOME");
@@ -115,13 +120,14 @@ TEST_F(StartupTest, FirstStartOnAnEmptyStore) {
               QStringList({"caption Brindlemark", "icon", "column GIF File(s)", "width 6000"}));
     EXPECT_EQ(platform::ApplicationTitle(), "Brindlemark");
     ExpectDesignState(window.options);
-    EXPECT_EQ(window.options.outputFolder(), home + "/Desktop/");
+    EXPECT_EQ(window.options.outputFolder(), SystemDesktop(home));
     // Only the controls that changed from their design state write back: the output folder.
     EXPECT_EQ(keysWritten(), QStringList({"Snapshot", "Text1"}));
-    EXPECT_EQ(store.Stored("Text1"), home + "/Desktop/");
+    EXPECT_EQ(store.Stored("Text1"), SystemDesktop(home));
     QStringList samples = app::UnscrambledRecord(store.Stored("Snapshot")).split('|');
     samples.sort();
-    EXPECT_EQ(samples, QStringList({program + "/Samples/a.gif", program + "/Samples/b.gif"}));
+    EXPECT_EQ(samples, QStringList({platform::NativePath(program + "/Samples/a.gif"),
+                                    platform::NativePath(program + "/Samples/b.gif")}));
 }
 
 TEST_F(StartupTest, EmptySamplesFolderIsListedTwiceAndARecordIsKept) {
@@ -215,7 +221,7 @@ TEST_F(StartupTest, ValueThatDoesNotConvertFailsItsStepOnly) {
         ExpectDesignState(window.options);
         EXPECT_EQ(fresh.Stored(c.key), c.value);
         // Later steps still ran.
-        EXPECT_EQ(window.options.outputFolder(), home + "/Desktop/");
+        EXPECT_EQ(window.options.outputFolder(), SystemDesktop(home));
     }
 }
 
@@ -236,7 +242,7 @@ TEST_F(StartupTest, HandPointerIsLoadedOnlyWhenPresent) {
     touch(program + "/HAND-M.CUR");
     window.calls.clear();
     start();
-    EXPECT_TRUE(window.calls.contains("pointer " + program + "/HAND-M.CUR"));
+    EXPECT_TRUE(window.calls.contains("pointer " + platform::NativePath(program + "/HAND-M.CUR")));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -306,8 +312,9 @@ TEST(ApplicationTitle, CutsAtBlanks) {
 
 TEST(DesktopFolder, OneSeparatorAppendedOrError5) {
     EXPECT_EQ(app::SpecialFolderPath(5), "");  // only the desktop is known
-    EXPECT_EQ(app::DesktopFolderFrom("/home/u/Desktop"), "/home/u/Desktop/");
-    EXPECT_EQ(app::DesktopFolderFrom("/"), "//");
+    const auto n = [](const char* path) { return platform::NativePath(path); };
+    EXPECT_EQ(app::DesktopFolderFrom(n("/home/u/Desktop")), n("/home/u/Desktop/"));
+    EXPECT_EQ(app::DesktopFolderFrom(n("/")), n("//"));
     try {
         app::DesktopFolderFrom("");
         FAIL() << "no error";

@@ -24,6 +24,7 @@
 #include "tests/app/caption_contrast.h"
 #include "tests/app/gui_test_environment.h"
 #include "tests/app/palettes.h"
+#include "tests/app/system_desktop.h"
 #include "tests/settings/recording_store.h"
 
 using testing_support::Write;
@@ -78,13 +79,13 @@ TEST_F(StartupWindowTest, FirstStartOnAnEmptyStore) {
     EXPECT_TRUE(form.Option(1)->isChecked());
     EXPECT_TRUE(form.Option(6)->isChecked());
     EXPECT_EQ(form.Slider2()->value(), 40);
-    EXPECT_EQ(form.Text1()->text(), home.path() + "/Desktop/");
+    EXPECT_EQ(form.Text1()->text(), gui_test::SystemDesktop(home.path()));
     EXPECT_FALSE(form.Check(1)->isChecked());
     EXPECT_FALSE(form.Check(2)->isChecked());
     EXPECT_TRUE(form.Option(21)->isChecked());
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
     // Only the output folder changed from its design state, so only it is written back.
-    EXPECT_EQ(optionWrites(), QList<Write>({{"Text1", home.path() + "/Desktop/"}}));
+    EXPECT_EQ(optionWrites(), QList<Write>({{"Text1", gui_test::SystemDesktop(home.path())}}));
     EXPECT_EQ(store.Stored("Snapshot"), "");  // no Samples beside the test program
 }
 
@@ -169,11 +170,12 @@ TEST_F(StartupWindowTest, ControlsWriteTheMomentTheyChange) {
 TEST_F(StartupWindowTest, SmallButtonsOfThePanelAndTheSampleButton) {
     form.Form_Load();
     platform::SetApplicationTitleText("Brindlemark");
-    dialogs.folderAnswers.enqueue("/srv/out");
+    const QString out = platform::NativePath("/srv/out");
+    dialogs.folderAnswers.enqueue(out);
     form.PushButton(9)->click();
-    EXPECT_EQ(form.Text1()->text(), "/srv/out/");
-    EXPECT_EQ(store.Stored("Text1"), "/srv/out/");
-    EXPECT_EQ(store.Stored("LastFolderDot"), "/srv/out");
+    EXPECT_EQ(form.Text1()->text(), out + platform::kSeparator);
+    EXPECT_EQ(store.Stored("Text1"), out + platform::kSeparator);
+    EXPECT_EQ(store.Stored("LastFolderDot"), out);
 
     form.PushButton(10)->click();
     form.PushButton(11)->click();
@@ -188,7 +190,7 @@ TEST_F(StartupWindowTest, SmallButtonsOfThePanelAndTheSampleButton) {
 
     // The sample button: a record of one existing file.
     QTemporaryDir samples;
-    const QString picture = samples.filePath("a.gif");
+    const QString picture = platform::NativePath(samples.filePath("a.gif"));
     QFile file(picture);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -199,7 +201,8 @@ TEST_F(StartupWindowTest, SmallButtonsOfThePanelAndTheSampleButton) {
     EXPECT_EQ(form.List().Count(), 1);
     EXPECT_EQ(form.List().Text(1), picture);
     EXPECT_EQ(dialogs.messages.size(), 3);
-    EXPECT_EQ(dialogs.opened.last(), "\"" + platform::ProgramFolder() + "/Samples/\"");
+    EXPECT_EQ(dialogs.opened.last(),
+              "\"" + platform::ProgramFolder() + platform::NativePath("/Samples/") + "\"");
 }
 
 // Runs the start-up of `window` with a skin file beside the test program, removed again after.

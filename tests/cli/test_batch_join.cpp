@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <unistd.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,9 +18,16 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <ostream>
 
 #include "cli/batch_join.h"
+#include "platform/platform.h"
 #include "tests/file_support.h"
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -85,7 +93,7 @@ TEST(BatchCommandLine, RefusesBadArguments) {
         {{"--colors", "many", "a.gif"},
          "colours must be one of 256, 216, 128, 64, 32, 16, 8: many"},
         {{"--output", folder + "/missing", "a.gif"},
-         "output folder does not exist: " + folder + "/missing"},
+         "output folder does not exist: " + platform::NativePath(folder + "/missing")},
         {{"--output", "", "a.gif"}, "output folder does not exist: "},
         {{"--dither=yes", "a.gif"}, "option --dither takes no value"},
         {{"--hold-last", "a.gif"}, "option --hold-last needs --animate"},
@@ -111,18 +119,21 @@ TEST(BatchCommandLine, RefusesBadArguments) {
 
 TEST(BatchCommandLine, ReadsEveryOption) {
     QTemporaryDir dir;
-    cli::ParsedCommandLine parsed = cli::ParseCommandLine({"a.gif", "b.gif"}, dir.path());
+    cli::ParsedCommandLine parsed =
+        cli::ParseCommandLine({"a.gif", "pics/b.gif"}, platform::NativePath(dir.path()));
     ASSERT_EQ(parsed.error, "");
     join::JoinOptions expected;  // the window's defaults
-    expected.outputFolder = dir.path() + "/";
+    const QString folder = platform::NativePath(dir.path() + "/");
+    expected.outputFolder = folder;
     EXPECT_EQ(parsed.options.join, expected);
-    EXPECT_EQ(parsed.options.files, (QStringList{"a.gif", "b.gif"}));
+    // Paths written with "/" come in the platform's form ("pics\b.gif" on Windows).
+    EXPECT_EQ(parsed.options.files, (QStringList{"a.gif", platform::NativePath("pics/b.gif")}));
 
     parsed = cli::ParseCommandLine({"--vertical", "--reduce", "25", "--colors=8", "--dither",
                                     "--interlace", "--output", dir.path() + "/", "--", "--x.gif"},
                                    "/nowhere");
     ASSERT_EQ(parsed.error, "");
-    expected = {join::Direction::Vertical, true, 25, 8, true, true, dir.path() + "/"};
+    expected = {join::Direction::Vertical, true, 25, 8, true, true, folder};
     EXPECT_EQ(parsed.options.join, expected);
     EXPECT_EQ(parsed.options.files, QStringList{"--x.gif"});
 
@@ -298,10 +309,15 @@ class BatchCommand : public testing::Test {
     QString Out() const { return dir_.path() + "/out"; }
     QString Home() const { return dir_.path() + "/home"; }
 
-    // The scratch folder's job folders: none once every job has ended.
+    // The job folders in the scratch folder (the one folder the command makes in "TEMP"): none
+    // once every job has ended.
     QStringList JobFolders() const {
-        return QDir(dir_.path() + "/temp/brindlemark-" + QString::number(::geteuid()))
-            .entryList({"job-*"}, QDir::Dirs | QDir::Hidden);
+        QStringList jobs;
+        const QDir temp(dir_.path() + "/temp");
+        for (const QString& scratch : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            jobs += QDir(temp.filePath(scratch)).entryList({"job-*"}, QDir::Dirs | QDir::Hidden);
+        }
+        return jobs;
     }
 
     void Prepare(QProcess& process) {
@@ -468,7 +484,8 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
          {"Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): notes.gif in "
           "Corvex2021/08/31.modJoinImages.JoinImages at line 170  ",
           "File not found: gone.gif in",
-          "brindlemark-join: 2 of 3 pictures are missing from " + Out().toUtf8() + "/joined.gif"}},
+          "brindlemark-join: 2 of 3 pictures are missing from " +
+              platform::NativePath(Out() + "/joined.gif").toUtf8()}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.files.join(' ').toStdString());
@@ -586,6 +603,8 @@ TEST_F(BatchCommand, TwoJobsAtOnceEachWriteWhatTheyWriteAlone) {
     EXPECT_TRUE(JobFolders().isEmpty());
 }
 
+// Windows has no signals that one process can send another.
+#ifndef _WIN32
 TEST_F(BatchCommand, AnInterruptedJobWritesNothingAndLeavesNothingBehind) {
     ASSERT_TRUE(MakeSolidGif(40, 30, Qt::red, dir_.path() + "/a.gif"));
     {
@@ -618,6 +637,7 @@ TEST_F(BatchCommand, AnInterruptedJobWritesNothingAndLeavesNothingBehind) {
         EXPECT_EQ(QFileInfo(Out() + "/joined.gif").size(), 14);
     }
 }
+#endif
 
 TEST_F(BatchCommand, RefusesABadCommandLineBeforeWritingAnything) {
     ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));

@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <unistd.h>
-
 #include <functional>
 
 #include "tests/converter/converter_test_support.h"
@@ -273,14 +271,18 @@ TEST(BadOutput, OutputNameTakenByAFolder) {
     EXPECT_EQ(FolderEntries(dir.path()), QStringList({"pic.bmp", "pic.gif"}));
 }
 
+// Permission bits bind neither the superuser nor, on Windows, anybody (there QFile only sets the
+// read-only attribute); the two tests below skip where what they take away is still allowed.
 TEST(BadOutput, UnwritableFolder) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     QTemporaryDir dir;
     const QString input = dir.filePath("pic.gif");
     WriteBytes(input, SmallGif());
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    if (QFile probe(dir.filePath("probe")); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "a folder without write permission still takes new files here";
+    }
     const RunResult run = RunConverter({"-out", "bmp", input});
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(run.exitCode, 1);
@@ -290,13 +292,13 @@ TEST(BadOutput, UnwritableFolder) {
 }
 
 TEST(BadOutput, UnreadableInput) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     QTemporaryDir dir;
     const QString input = dir.filePath("pic.gif");
     WriteBytes(input, SmallGif());
     ASSERT_TRUE(QFile::setPermissions(input, QFile::WriteOwner));
+    if (QFile probe(input); probe.open(QIODevice::ReadOnly)) {
+        GTEST_SKIP() << "a file without read permission can still be read here";
+    }
     const RunResult run = RunConverter({"-out", "bmp", input});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(input)) << run.errors.toStdString();

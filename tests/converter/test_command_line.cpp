@@ -121,6 +121,9 @@ TEST_P(OutputNaming, WritesBesideTheInputWithoutItsLastExtension) {
     QTemporaryDir dir;
     const QString input = dir.filePath(c.input);
     QDir().mkpath(QFileInfo(input).path());
+    if (!QFile(input).open(QIODevice::WriteOnly)) {
+        GTEST_SKIP() << "this file system takes no such name (Windows: no quotation marks)";
+    }
     WriteBytes(input, TinyGif());
     const RunResult run = RunConverter({"-out", "bmp", input});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();

@@ -1,9 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "filelist/file_list.h"
+#include "platform/platform.h"
 #include "platform/scripted_dialogs.h"
 
 namespace {
+
+// Paths are written here with "/"; the dialog gives them in the platform's form, and on Windows
+// absolute paths begin at a drive.
+#ifdef Q_OS_WIN
+const QString kRoot = QStringLiteral("C:");
+#else
+const QString kRoot;
+#endif
+
+QStringList Native(const QStringList& paths) {
+    QStringList native;
+    for (const QString& path : paths) {
+        native.append(platform::NativePath(path.startsWith('/') ? kRoot + path : path));
+    }
+    return native;
+}
 
 using filelist::MemoryList;
 using platform::ScriptedDialogs;
@@ -28,13 +45,13 @@ class AddByDialogTest : public testing::TestWithParam<DialogCase> {};
 
 TEST_P(AddByDialogTest, AppendsInTheDialogsOrder) {
     const DialogCase& c = GetParam();
-    MemoryList list(c.existing);
+    MemoryList list(Native(c.existing));
     ScriptedDialogs dialogs;
-    dialogs.openFilesAnswers.enqueue({c.returned});
+    dialogs.openFilesAnswers.enqueue({Native(c.returned)});
     RecordingSink errors;
     filelist::AddFilesByDialog(list, dialogs, errors);
 
-    EXPECT_EQ(list.entries(), c.expected);
+    EXPECT_EQ(list.entries(), Native(c.expected));
     ASSERT_EQ(dialogs.openFilesRequests.size(), 1);
     EXPECT_EQ(dialogs.openFilesRequests[0].title,
               QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
@@ -73,7 +90,8 @@ QStringList manyFiles(const QString& folder, int count, int nameLength) {
     QStringList paths;
     for (int i = 0; i < count; ++i) {
         const QString number = QString::number(i).rightJustified(5, '0');
-        paths.append(folder + "/" + number + QString(nameLength - 9, 'x') + ".gif");
+        paths.append(
+            platform::NativePath(folder + "/" + number + QString(nameLength - 9, 'x') + ".gif"));
     }
     return paths;
 }
@@ -101,7 +119,7 @@ TEST(AddByDialogLimit, ASelectionIsAddedExactlyWhenItFitsTheBuffer) {
         SCOPED_TRACE(c.name);
         QStringList paths = manyFiles(c.folder, c.count, c.nameLength);
         if (c.extraName > 0) {
-            paths.append(c.folder + "/" + QString(c.extraName, 'y'));
+            paths.append(platform::NativePath(c.folder + "/" + QString(c.extraName, 'y')));
         }
         MemoryList list(QStringList{"/keep.gif"});
         ScriptedDialogs dialogs;

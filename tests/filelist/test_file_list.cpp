@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -20,22 +24,47 @@ TEST_P(NormalizePathTest, CollapsesPairsInOnePass) {
               QString::fromUtf8(GetParam().expected));
 }
 
-// No network paths here: leading separators collapse like any other pair.
-INSTANTIATE_TEST_SUITE_P(Table, NormalizePathTest,
-                         testing::Values(NormalizeCase{"", ""},
-                                         NormalizeCase{"pics/a.gif", "pics/a.gif"},
-                                         NormalizeCase{"/home/u/a.gif", "/home/u/a.gif"},
-                                         NormalizeCase{"/home//a.gif", "/home/a.gif"},
-                                         NormalizeCase{"/home///a.gif", "/home//a.gif"},
-                                         NormalizeCase{"//a.gif", "/a.gif"},
-                                         NormalizeCase{"////srv/share", "//srv/share"},
-                                         NormalizeCase{"///", "//"}, NormalizeCase{"/", "/"},
-                                         NormalizeCase{"//", "/"},
-                                         NormalizeCase{"mnt//a.gif", "mnt/a.gif"},
-                                         NormalizeCase{"mnt///a.gif", "mnt//a.gif"},
-                                         NormalizeCase{"mnt////a.gif", "mnt//a.gif"},
-                                         NormalizeCase{"mnt/x//y//z.gif", "mnt/x/y/z.gif"},
-                                         NormalizeCase{"C:\\\\a.gif", "C:\\\\a.gif"}));
+// Linux has no network paths: leading separators collapse like any other pair.
+const NormalizeCase kLinuxCases[] = {
+    {"", ""},
+    {"pics/a.gif", "pics/a.gif"},
+    {"/home/u/a.gif", "/home/u/a.gif"},
+    {"/home//a.gif", "/home/a.gif"},
+    {"/home///a.gif", "/home//a.gif"},
+    {"//a.gif", "/a.gif"},
+    {"////srv/share", "//srv/share"},
+    {"///", "//"},
+    {"/", "/"},
+    {"//", "/"},
+    {"mnt//a.gif", "mnt/a.gif"},
+    {"mnt///a.gif", "mnt//a.gif"},
+    {"mnt////a.gif", "mnt//a.gif"},
+    {"mnt/x//y//z.gif", "mnt/x/y/z.gif"},
+    {"C:\\\\a.gif", "C:\\\\a.gif"},
+};
+
+// On Windows a network path keeps its two leading separators, however many it had.
+const NormalizeCase kWindowsCases[] = {
+    {"", ""},
+    {"C:\\pics\\a.gif", "C:\\pics\\a.gif"},
+    {"C:\\\\a.gif", "C:\\a.gif"},
+    {"C:\\\\\\a.gif", "C:\\\\a.gif"},
+    {"C:\\x\\\\y\\\\z.gif", "C:\\x\\y\\z.gif"},
+    {"\\\\srv\\share\\a.gif", "\\\\srv\\share\\a.gif"},
+    {"\\\\srv\\share\\\\a.gif", "\\\\srv\\share\\a.gif"},
+    {"\\\\\\\\srv\\share", "\\\\srv\\share"},
+    {"\\\\\\srv", "\\\\srv"},
+    {"\\\\", "\\\\"},
+    {"\\a.gif", "\\a.gif"},
+    {"C:/pics//a.gif", "C:/pics//a.gif"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NormalizePathTest,
+    testing::ValuesIn(
+        platform::kNetworkPathPrefix
+            ? std::vector<NormalizeCase>(std::begin(kWindowsCases), std::end(kWindowsCases))
+            : std::vector<NormalizeCase>(std::begin(kLinuxCases), std::end(kLinuxCases))));
 
 struct InListCase {
     QStringList entries;

@@ -15,6 +15,19 @@ using folder_tests::MemorySettings;
 using folder_tests::RecordingPointer;
 using folder_tests::Tree;
 
+// `names` (in natural order) led by ".hidden.gif" unless the file system makes it exactly archived
+// and hidden, as paths in `tree`.
+QStringList WithHidden(const Tree& tree, QStringList names) {
+    if (!folder_tests::ArchivedAndHidden(tree.path(".hidden.gif"))) {
+        names.prepend(".hidden.gif");
+    }
+    QStringList paths;
+    for (const QString& name : names) {
+        paths.append(tree.path(name));
+    }
+    return paths;
+}
+
 // The window around one run of the command, answering the input box and the picker from queues.
 struct FolderAddRun {
     MemoryList list;
@@ -58,8 +71,7 @@ TEST(FolderAdd, GifAnswerAddsMatchingFilesBreadthFirstAndSkipsTildeNames) {
     run.run();
 
     // Hidden files are added: only the exact value 34 (archive and hidden) is left out.
-    EXPECT_EQ(run.list.entries(), QStringList({tree.path(".hidden.gif"), tree.path("a.gif"),
-                                               tree.path("b.GIF"), tree.path("sub/c.gif")}));
+    EXPECT_EQ(run.list.entries(), WithHidden(tree, {"a.gif", "b.GIF", "sub/c.gif"}));
     EXPECT_EQ(run.settings.ReadSetting("Extension", ""), "GIF");
     EXPECT_EQ(run.settings.ReadSetting("LastFolder", ""), tree.root());
     EXPECT_EQ(run.dialogs.folderRequests.value(0).first, "Please select folder:");
@@ -75,9 +87,8 @@ TEST(FolderAdd, StarAnswerAddsEveryFileOfTheTree) {
     run.dialogs.folderAnswers.enqueue(tree.root());
     run.run();
 
-    const QStringList expected = {tree.path(".hidden.gif"), tree.path("a.gif"),
-                                  tree.path("b.GIF"),       tree.path("notes.txt"),
-                                  tree.path("sub/c.gif"),   tree.path("sub/d.txt")};
+    const QStringList expected =
+        WithHidden(tree, {"a.gif", "b.GIF", "notes.txt", "sub/c.gif", "sub/d.txt"});
     EXPECT_EQ(run.list.entries(), expected);
     EXPECT_EQ(run.settings.ReadSetting("Extension", ""), "*");
     EXPECT_EQ(run.dialogs.folderRequests.value(0).second, "/somewhere/else");
@@ -202,7 +213,7 @@ TEST(FolderAdd, BusyPointerShowsWhileListingAndListCommandsDoNothing) {
     run.run();
     EXPECT_GT(eventsWhileBusy, 0);
     EXPECT_EQ(run.list.Text(1), "first");
-    EXPECT_EQ(run.list.Count(), 5);
+    EXPECT_EQ(run.list.Count(), 1 + WithHidden(tree, {"a.gif", "b.GIF", "sub/c.gif"}).size());
     EXPECT_EQ(run.pointer.pointer, filelist::kWindowPointerDefault);
 }
 
@@ -247,7 +258,7 @@ TEST(FolderAdd, DoubledSeparatorsAreCollapsed) {
     tree.file("a.gif");
     FolderAddRun run;
     run.dialogs.inputAnswers.enqueue("gif");
-    run.dialogs.folderAnswers.enqueue(tree.root() + "/");  // a picker answer ending in "/"
+    run.dialogs.folderAnswers.enqueue(tree.path(""));  // a picker answer ending in a separator
     run.run();
     EXPECT_EQ(run.list.entries(), QStringList({tree.path("a.gif")}));
 }

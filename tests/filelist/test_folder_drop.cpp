@@ -167,7 +167,9 @@ TEST(Drop, OnlyLocalFilesAreAccepted) {
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile("/tmp/b.gif"), QUrl("https://example.org/x.gif"),
                    QUrl::fromLocalFile("/tmp/a dir")});
-    EXPECT_EQ(filelist::DroppedPaths(files), QStringList({"/tmp/b.gif", "/tmp/a dir"}));
+    // In the platform's form, as every path of the list ("\\tmp\\b.gif" on Windows).
+    EXPECT_EQ(filelist::DroppedPaths(files), QStringList({platform::NativePath("/tmp/b.gif"),
+                                                          platform::NativePath("/tmp/a dir")}));
 
     QMimeData text;
     text.setText("/tmp/b.gif");

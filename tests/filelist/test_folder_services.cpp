@@ -1,7 +1,8 @@
 #include "filelist/folder_services.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <QDirIterator>
 
 #include "folder_test_support.h"
 #include "platform/file_attributes.h"
@@ -16,6 +17,14 @@ using filelist::GetSubDirectories2016;
 using folder_tests::KeptReports;
 using folder_tests::Tree;
 using platform::RuntimeError;
+
+// Paths are written here with "/"; the listing works in the platform's form.
+QString Native(const QString& path) {
+    return platform::NativePath(path);
+}
+QString Written(const QString& path) {
+    return QDir::fromNativeSeparators(path);
+}
 
 // A folder tree held in memory, answering the listing's attribute queries and sub-folder reads,
 // so that attribute values and failures the Linux file system cannot produce can be tried.
@@ -36,7 +45,8 @@ struct FakeTree {
 
     FolderAccess access() {
         FolderAccess access;
-        access.getAttr = [this](const QString& path) {
+        access.getAttr = [this](const QString& native) {
+            const QString path = Written(native);
             if (attrFails.contains(path)) {
                 throw *attrFails.constFind(path);
             }
@@ -45,8 +55,9 @@ struct FakeTree {
             }
             return attributes.value(path);
         };
-        access.readSubFolders = [this](const QString& folder,
+        access.readSubFolders = [this](const QString& native,
                                        const std::function<void(const QString&)>& found) {
+            const QString folder = Written(native);
             for (const QString& name : children.value(folder)) {
                 found(name);
             }
@@ -60,9 +71,16 @@ struct FakeTree {
 };
 
 QStringList List(FakeTree& tree, const QStringList& start, KeptReports& reports) {
-    FolderList list(start);
+    FolderList list;
+    for (const QString& folder : start) {
+        list.Append(Native(folder));
+    }
     GetSubDirectories2016(list, true, reports, tree.access());
-    return list.Entries();
+    QStringList entries;
+    for (const QString& entry : list.Entries()) {
+        entries.append(Written(entry));
+    }
+    return entries;
 }
 
 // A/ with B/ and C/; B/ holds D/, C/ holds E/.
@@ -185,9 +203,9 @@ TEST(GetSubDirectories2016, FailuresOutsideReadingAreReportedAndTheListingGoesOn
             throw RuntimeError(75, QStringLiteral("Path/File access error"));
         }
     };
-    FolderList list({"A/"});
+    FolderList list({Native("A/")});
     GetSubDirectories2016(list, true, reports, access);
-    EXPECT_EQ(list.Entries(), QStringList({"A/", "A/B/", "A/C/", "A/B/D/", "A/C/E/"}));
+    EXPECT_EQ(Written(list.Entries().join(' ')), "A/ A/B/ A/C/ A/B/D/ A/C/E/");
     ASSERT_EQ(reports.messages.size(), 1);
     EXPECT_EQ(reports.messages[0],
               "Path/File access error\r\nin Pellinor2021/08/31.AddFolder.GetSubDirectories2016 "
@@ -244,27 +262,30 @@ TEST(GetSubDirectories2016OnDisk, PathsLongerThanOldLimitsAreListedAndEntered) {
 TEST(GetSubDirectories2016OnDisk, StartFolderWithoutSubFolders) {
     Tree tree;
     tree.file("only.gif");
-    EXPECT_EQ(ListReal(tree.root() + "/"), QStringList({tree.root() + "/"}));
+    EXPECT_EQ(ListReal(tree.path("")), QStringList({tree.path("")}));
 }
 
 TEST(GetSubDirectories2016OnDisk, LinkedFoldersAreNotFollowedSoCyclesEnd) {
     Tree tree;
     tree.folder("A/B");
     tree.folder("outside/inner");
-    tree.link("A/B/loop", tree.path("A"));
-    tree.link("A/away", tree.path("outside"));
+    if (!tree.link("A/B/loop", tree.path("A")) || !tree.link("A/away", tree.path("outside"))) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
     EXPECT_EQ(ListReal(tree.path("A/")), QStringList({tree.path("A/"), tree.path("A/B/")}));
 }
 
 TEST(GetSubDirectories2016OnDisk, ControlCharacterNamesSkippedOtherScriptsKept) {
     Tree tree;
-    tree.folder(QStringLiteral("bad\x01name/below"));
+    if (!QDir().mkpath(tree.path(QStringLiteral("bad\x01name/below")))) {
+        GTEST_SKIP() << "this file system takes no control characters in names";
+    }
     tree.folder(QStringLiteral("bad\x7fname"));
     tree.folder(QStringLiteral("why?"));
     tree.folder(QStringLiteral("Фото/日本"));
-    const QString top = tree.root() + "/";
-    EXPECT_EQ(ListReal(top), QStringList({top, top + QStringLiteral("Фото/"),
-                                          top + QStringLiteral("Фото/日本/")}));
+    const QString top = tree.path("");
+    EXPECT_EQ(ListReal(top), QStringList({top, tree.path(QStringLiteral("Фото/")),
+                                          tree.path(QStringLiteral("Фото/日本/"))}));
 }
 
 TEST(GetSubDirectories2016OnDisk, FolderThatVanishesBeforeItIsReadIsLeftOut) {
@@ -292,14 +313,17 @@ TEST(GetSubDirectories2016OnDisk, FolderThatVanishesBeforeItIsReadIsLeftOut) {
 }
 
 TEST(GetSubDirectories2016OnDisk, FolderWithoutPermissionIsRemoved) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "mode 000 does not stop the superuser; the vanishing-folder test and the "
-                        "injected denial cover this path";
-    }
     Tree tree;
     tree.folder("A/B/D");
     tree.folder("A/C");
     QFile::setPermissions(tree.path("A/B"), QFileDevice::Permissions());
+    if (QDirIterator(tree.path("A/B"), QDir::Dirs | QDir::NoDotAndDotDot).hasNext()) {
+        QFile::setPermissions(tree.path("A/B"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+        GTEST_SKIP() << "taking the permissions away does not stop this user (the superuser, or "
+                        "anybody on Windows); the vanishing-folder test and the injected denial "
+                        "cover this path";
+    }
     const QStringList listed = ListReal(tree.path("A/"));
     QFile::setPermissions(tree.path("A/B"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -315,18 +339,28 @@ class GetFolderFilesTest : public testing::Test {
             tree.file(name);
         }
         tree.folder("folder.gif");
-        tree.link("linked.gif", tree.path("a.gif"));
-        tree.link("dangling.gif", tree.path("missing"));
-        tree.link("dirlink.gif", tree.path("folder.gif"));
+        links = tree.link("linked.gif", tree.path("a.gif")) &&
+                tree.link("dangling.gif", tree.path("missing")) &&
+                tree.link("dirlink.gif", tree.path("folder.gif"));
+    }
+
+    // The names expected, with "linked.gif" where links could be made.
+    QStringList withLink(QStringList names) const {
+        if (links) {
+            names.append("linked.gif");
+            names.sort(Qt::CaseInsensitive);
+        }
+        return names;
     }
 
     Tree tree;
+    bool links = false;
 };
 
 TEST_F(GetFolderFilesTest, MatchesWithoutRegardToCaseInNaturalOrder) {
-    const QStringList expected = {".hidden.gif", "a.gif", "B.GIF", "linked.gif"};
+    const QStringList expected = withLink({".hidden.gif", "a.gif", "B.GIF"});
     EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "*.GIF"), expected);
-    EXPECT_EQ(filelist::GetFolderFiles(tree.root() + "/", "*.gif"), expected);
+    EXPECT_EQ(filelist::GetFolderFiles(tree.path(""), "*.gif"), expected);
 }
 
 TEST_F(GetFolderFilesTest, NumberedNamesComeInNumberOrder) {
@@ -338,9 +372,8 @@ TEST_F(GetFolderFilesTest, NumberedNamesComeInNumberOrder) {
 }
 
 TEST_F(GetFolderFilesTest, StarDotStarFindsEveryFileWithOrWithoutExtension) {
-    EXPECT_EQ(
-        filelist::GetFolderFiles(tree.root(), "*.*"),
-        QStringList({".hidden.gif", "a.gif", "a.gifx", "B.GIF", "c.txt", "linked.gif", "noext"}));
+    EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "*.*"),
+              withLink({".hidden.gif", "a.gif", "a.gifx", "B.GIF", "c.txt", "noext"}));
     EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "noext"), QStringList({"noext"}));
     EXPECT_EQ(filelist::GetFolderFiles(tree.root(), "NO?XT"), QStringList({"noext"}));
 }
@@ -359,18 +392,20 @@ TEST(IsExistingFile, FilesYesFoldersAndMissingPathsNo) {
     tree.file("plain.gif");
     tree.file(".hidden");
     tree.folder("folder");
-    tree.link("to-file", tree.path("plain.gif"));
-    tree.link("to-folder", tree.path("folder"));
-    tree.link("dangling", tree.path("nothing"));
     EXPECT_TRUE(filelist::IsExistingFile(tree.path("plain.gif")));
     EXPECT_TRUE(filelist::IsExistingFile(tree.path(".hidden")));
-    EXPECT_TRUE(filelist::IsExistingFile(tree.path("to-file")));
     EXPECT_FALSE(filelist::IsExistingFile(tree.path("folder")));
     EXPECT_FALSE(filelist::IsExistingFile(tree.path("folder/")));
-    EXPECT_FALSE(filelist::IsExistingFile(tree.path("to-folder")));
-    EXPECT_FALSE(filelist::IsExistingFile(tree.path("dangling")));
     EXPECT_FALSE(filelist::IsExistingFile(tree.path("nothing")));
     EXPECT_FALSE(filelist::IsExistingFile(QString()));
+    if (!tree.link("to-file", tree.path("plain.gif")) ||
+        !tree.link("to-folder", tree.path("folder")) ||
+        !tree.link("dangling", tree.path("nothing"))) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
+    EXPECT_TRUE(filelist::IsExistingFile(tree.path("to-file")));
+    EXPECT_FALSE(filelist::IsExistingFile(tree.path("to-folder")));
+    EXPECT_FALSE(filelist::IsExistingFile(tree.path("dangling")));
 }
 
 TEST(HasUnsupportedChars, OnlyControlCharactersAndTheQuestionMark) {

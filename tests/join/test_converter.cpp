@@ -6,14 +6,61 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QOperatingSystemVersion>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "join/converter.h"
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "test_support.h"
 
 namespace {
+
+// The built converter.
+QString BuiltConverter() {
+    return jointest::TestBin() + "/nconvert" + platform::kExecutableSuffix;
+}
+
+const bool kWindows = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+
+// This test program, which stands in for a converter that waits and ends with a given status
+// (see main()).
+QString SelfProgram() {
+    return QCoreApplication::applicationFilePath();
+}
+
+// The arguments that make SelfProgram() wait `milliseconds` and end with `exitCode`, followed
+// by `rest` (which it ignores).
+QStringList SelfArguments(int milliseconds, int exitCode, const QStringList& rest = {"x.gif"}) {
+    return QStringList{"--wait-ms", QString::number(milliseconds), QString::number(exitCode)} +
+           rest;
+}
+
+// What the system says when a file is to replace a folder: Linux's EISDIR; on Windows the system's
+// own words for ERROR_ACCESS_DENIED (5), without the closing full stop, as the converter gives
+// them.
+QString ReplaceOntoFolderReason() {
+    if (!kWindows) {
+        return "Is a directory";
+    }
+    QString reason = qt_error_string(5).trimmed();
+    while (reason.endsWith('.')) {
+        reason.chop(1);
+    }
+    return reason;
+}
+
+// Windows has no permission bits: group and others read as the owner.
+bool PermissionBitsExist() {
+    return !kWindows;
+}
 
 struct OptionsCase {
     bool dither;
@@ -56,7 +103,7 @@ TEST(Converter, OptionsAndArgumentsForEveryCombination) {
 class RunConverterTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QString converter() const { return jointest::TestBin() + "/nconvert"; }
+    QString converter() const { return BuiltConverter(); }
 
     // The description RunConverter throws, or "" when it succeeds.
     QString failure(const QString& program, const QStringList& arguments, const QString& shown) {
@@ -98,7 +145,7 @@ TEST_F(RunConverterTest, TheConvertersReasonNamesTheFileTheUserKnows) {
         {folderInput, "Is a folder, not a file: /pictures/notes.gif"},
         // A fault of the scratch folder names the scratch file: the user's file is not at fault.
         {dir.path() + "/entry-4.gif",
-         "Cannot replace output file: Is a directory: " + folderOutput},
+         "Cannot replace output file: " + ReplaceOntoFolderReason() + ": " + folderOutput},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -111,22 +158,27 @@ TEST_F(RunConverterTest, StartFailuresCrashesAndSilentFailuresAreReported) {
     const QString missing = dir.path() + "/no such/nconvert";
     EXPECT_EQ(failure(missing, join::BitmapArguments("x.gif"), "/p/x.gif"),
               "File not found: " + missing);
-    EXPECT_EQ(failure("/bin/sh", {"-c", "kill -KILL $$", "x.gif"}, "/p/x.gif"),
-              "The converter ended abnormally: /p/x.gif");
-    EXPECT_EQ(failure("/bin/sh", {"-c", "exit 4", "x.gif"}, "/p/x.gif"),
+    if (!kWindows) {
+        EXPECT_EQ(failure("/bin/sh", {"-c", "kill -KILL $$", "x.gif"}, "/p/x.gif"),
+                  "The converter ended abnormally: /p/x.gif");
+    }
+    EXPECT_EQ(failure(SelfProgram(), SelfArguments(0, 4), "/p/x.gif"),
               "The converter failed (exit status 4): /p/x.gif");
     // Success without the output file is no success.
-    EXPECT_EQ(failure("/bin/sh", {"-c", "exit 0", "bmp", dir.path() + "/x.gif"}, "/p/x.gif"),
+    EXPECT_EQ(failure(SelfProgram(), SelfArguments(0, 0, {dir.path() + "/x.gif"}), "/p/x.gif"),
               "The converter wrote nothing: /p/x.gif");
 }
 
 TEST_F(RunConverterTest, AnyCharacterInAPathReachesTheConverterUnchanged) {
-    const QString folder = dir.path() + "/a \"quoted\" $(folder); x";
+    // Names as odd as the platform allows ("\"" is not allowed in a Windows name).
+    const QString folder =
+        dir.path() + (kWindows ? "/a 'quoted' %folder%; x" : "/a \"quoted\" $(folder); x");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString input = folder + "/it's \"here\" & $HOME.gif";
+    const QString odd = kWindows ? "it's & %PATH% ^here" : "it's \"here\" & $HOME";
+    const QString input = folder + "/" + odd + ".gif";
     ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, input));
     EXPECT_EQ(failure(converter(), join::BitmapArguments(input), input), "");
-    EXPECT_TRUE(QFileInfo::exists(folder + "/it's \"here\" & $HOME.bmp"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + odd + ".bmp"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/a "));
 }
 
@@ -134,8 +186,8 @@ TEST_F(RunConverterTest, ACancelStopsTheRunningProgramAtOnce) {
     QElapsedTimer clock;
     clock.start();
     int asked = 0;
-    const bool finished =
-        join::RunConverter("/bin/sleep", {"20"}, "/p/x.gif", [&] { return ++asked >= 3; });
+    const bool finished = join::RunConverter(SelfProgram(), SelfArguments(20000, 0), "/p/x.gif",
+                                             [&] { return ++asked >= 3; });
     EXPECT_FALSE(finished);
     EXPECT_GE(asked, 3);
     EXPECT_LT(clock.elapsed(), 5000);
@@ -144,13 +196,13 @@ TEST_F(RunConverterTest, ACancelStopsTheRunningProgramAtOnce) {
 TEST_F(RunConverterTest, PendingEventsRunWhileItWaits) {
     bool delivered = false;
     QTimer::singleShot(0, [&] { delivered = true; });
-    EXPECT_EQ(failure("/bin/sh", {"-c", "sleep 0.2; exit 3", "x.gif"}, "/p/x.gif"),
+    EXPECT_EQ(failure(SelfProgram(), SelfArguments(200, 3), "/p/x.gif"),
               "The converter failed (exit status 3): /p/x.gif");
     EXPECT_TRUE(delivered);
 }
 
 TEST(Converter, ResourceHoldsTheBuiltConverter) {
-    QFile built(jointest::TestBin() + "/nconvert");
+    QFile built(BuiltConverter());
     ASSERT_TRUE(built.open(QIODevice::ReadOnly));
     EXPECT_EQ(join::LoadConverterResource(), built.readAll());
 }
@@ -158,7 +210,7 @@ TEST(Converter, ResourceHoldsTheBuiltConverter) {
 TEST(Converter, InstallReusesOnlyAnEqualFile) {
     QTemporaryDir dir;
     const QString path = join::ConverterFile(dir.path());
-    EXPECT_EQ(path, dir.path() + "/nconvert");
+    EXPECT_EQ(path, dir.path() + platform::kSeparator + "nconvert" + platform::kExecutableSuffix);
     const QByteArray bytes("#!/bin/true\nconverter bytes");
 
     join::InstallConverter(bytes, path);
@@ -167,7 +219,9 @@ TEST(Converter, InstallReusesOnlyAnEqualFile) {
     EXPECT_EQ(written.readAll(), bytes);
     written.close();
     EXPECT_TRUE(QFileInfo(path).isExecutable());
-    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);  // nothing for group or others
+    if (PermissionBitsExist()) {
+        EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);  // nothing for group or others
+    }
 
     // An equal file is kept as it is, not rewritten.
     const QDateTime old = QDateTime::currentDateTime().addDays(-3);
@@ -198,7 +252,11 @@ TEST(Converter, InstallReusesOnlyAnEqualFile) {
         t.write(bytes);
     }
     QFile::remove(path);
-    ASSERT_TRUE(QFile::link(target, path));
+    std::error_code error;
+    std::filesystem::create_symlink(target.toStdU16String(), path.toStdU16String(), error);
+    if (error) {
+        GTEST_SKIP() << "links cannot be made here: " << error.message();
+    }
     join::InstallConverter(bytes, path);
     EXPECT_FALSE(QFileInfo(path).isSymLink());
     EXPECT_TRUE(QFileInfo(path).isFile());
@@ -207,6 +265,10 @@ TEST(Converter, InstallReusesOnlyAnEqualFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--wait-ms") == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        return std::atoi(argv[3]);
+    }
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -184,6 +184,9 @@ TEST(ConverterSession, AConverterThatCannotStartIsReportedAsSuch) {
 class StandIn : public testing::Test {
   protected:
     void SetUp() override {
+        if (!QFileInfo::exists("/bin/sh")) {
+            GTEST_SKIP() << "the stand-in converter is a POSIX shell script";
+        }
         ASSERT_TRUE(dir.isValid());
         program = dir.filePath("stand-in");
         QFile script(program);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "options/options_panel.h"
+#include "platform/platform.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/options/fake_controls.h"
 #include "tests/settings/recording_store.h"
@@ -8,6 +9,16 @@
 using testing_support::Write;
 
 namespace {
+
+// A folder the picker could give, written with "/": in the platform's form, and on Windows
+// beginning at a drive ("/" is the root, "C:\\" there).
+QString Folder(const QString& path) {
+#ifdef Q_OS_WIN
+    return platform::NativePath("C:" + path);
+#else
+    return path;
+#endif
+}
 
 const options::WebAddresses kAddresses{"https://encyclopedia.example",
                                        "https://maker.example/contact/"};
@@ -124,12 +135,14 @@ TEST_F(OptionsPanelTest, FolderPickerResults) {
         QString lastFolderDot;  // stored afterwards
         QList<Write> writes;
     };
+    const QString pictures = Folder("/home/u/Pictures");
+    const QString root = Folder("/");
     const QList<Case> cases = {
-        {"/home/u/Pictures",
-         "/home/u/Pictures/",
-         "/home/u/Pictures",
-         {{"LastFolderDot", "/home/u/Pictures"}, {"Text1", "/home/u/Pictures/"}}},
-        {"/", "/", "/", {{"LastFolderDot", "/"}, {"Text1", "/"}}},
+        {pictures,
+         pictures + platform::kSeparator,
+         pictures,
+         {{"LastFolderDot", pictures}, {"Text1", pictures + platform::kSeparator}}},
+        {root, root, root, {{"LastFolderDot", root}, {"Text1", root}}},
         {"", "/typed", "/before", {}},  // cancelled
     };
     for (const Case& c : cases) {
@@ -168,14 +181,14 @@ TEST_F(OptionsPanelTest, FolderPickerOpensAtTheLastChoiceAfterARestart) {
 
 TEST_F(OptionsPanelTest, UnreadableStoreIsReportedAndThePickerStillOpens) {
     store.failReads = true;
-    dialogs.folderAnswers.enqueue("/x");
+    dialogs.folderAnswers.enqueue(Folder("/x"));
     panel.PushButton9_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(
         "store unreadable\r\nin Corvex2021/08/31.Form1.PushButton9_Click at line 100\r\r"));
     EXPECT_EQ(dialogs.messages[0].title, "Application Error");
     EXPECT_EQ(dialogs.folderRequests.size(), 1);
-    EXPECT_EQ(controls.outputFolder(), "/x/");
+    EXPECT_EQ(controls.outputFolder(), Folder("/x/"));
 }
 
 TEST_F(OptionsPanelTest, QuestionButtonsOpenTheArticlesAndHelpNamesTheContactPage) {

@@ -1,3 +1,4 @@
+#include "platform/platform.h"
 #include "platform/qt_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +218,9 @@ TEST_F(QtDialogsTest, OpenFilesShowsTitleAndFilterAndReturnsTheChosenFilesInOrde
     // Filters separated by ";;" are offered one by one, the first chosen.
     EXPECT_EQ(filters, QStringList({"GIF Files (*.gif)", "Pictures (*.gif *.png)"}));
     EXPECT_EQ(mode, QFileDialog::ExistingFiles);
-    EXPECT_EQ(result.paths, QStringList({dir.filePath("b.gif"), dir.filePath("a.gif")}));
+    // In the platform's form, as every path of the file list.
+    EXPECT_EQ(result.paths, QStringList({platform::NativePath(dir.filePath("b.gif")),
+                                         platform::NativePath(dir.filePath("a.gif"))}));
 
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_TRUE(dialogs.openFiles({"t", "GIF Files (*.gif)"}).paths.isEmpty());
@@ -257,7 +260,7 @@ TEST_F(QtDialogsTest, FolderPickerStartsAtTheGivenFolderAndGivesNoTrailingSepara
     const QString chosen =
         dialogs.browseForFolder(QStringLiteral("Please select folder:"), dir.path());
     EXPECT_EQ(startedAt, QDir(dir.path()).absolutePath());
-    EXPECT_EQ(chosen, dir.filePath("Pictures"));
+    EXPECT_EQ(chosen, platform::NativePath(dir.filePath("Pictures")));
 
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(dialogs.browseForFolder(QStringLiteral("Please select folder:"), dir.path()),

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_query_unix.h"
 #include "platform/posix_error.h"
 
 namespace platform {

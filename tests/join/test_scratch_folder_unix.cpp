@@ -8,8 +8,10 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include "platform/private_folder_unix.h"
 #include "platform/runtime_error.h"
 #include "platform/scratch_folder.h"
+#include "scratch_folder_test_support.h"
 #include "tests/file_support.h"
 
 namespace {
@@ -41,16 +43,6 @@ TEST(ScratchFolder, CheckOfAFolderStatus) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::PrivateFolderProblem(c.status, 1000), c.problem);
-    }
-}
-
-void ExpectRefused(const QString& path, const QString& reason) {
-    try {
-        platform::EnsurePrivateFolder(path);
-        ADD_FAILURE() << "accepted " << path.toStdString();
-    } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 70);
-        EXPECT_EQ(e.description(), "Permission denied: " + path + " (" + reason + ")");
     }
 }
 
