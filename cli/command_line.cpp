@@ -8,6 +8,7 @@
 #include "cli/batch_join.h"
 #include "converter/colour_counts.h"
 #include "platform/paths.h"
+#include "platform/platform.h"
 
 namespace cli {
 
