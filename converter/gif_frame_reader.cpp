@@ -38,7 +38,7 @@ std::vector<std::uint32_t> RowOrder(std::uint32_t height, bool interlaced) {
     return order;
 }
 
-// Browsers read disposal 4 as "restore previous" too: specifications disagree on which of 3 and 4
+// Browsers read disposal 4 as "restore previous" too: format documents differ on which of 3 and 4
 // means it. Values 5 to 7 keep the frame.
 int PlayedDisposal(int method) {
     if (method == 4) {

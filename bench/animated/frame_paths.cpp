@@ -75,26 +75,26 @@ std::vector<InputSpec> CaseInputs(const std::string& name) {
 }
 
 // A photo-like background with a disc that moves across it and a band that changes colour.
-converter::Image SceneFrame(const InputSpec& spec, int seed, int index) {
-    converter::Image image(static_cast<std::uint32_t>(spec.width),
-                           static_cast<std::uint32_t>(spec.height));
+converter::Image SceneFrame(const InputSpec& shape, int seed, int index) {
+    converter::Image image(static_cast<std::uint32_t>(shape.width),
+                           static_cast<std::uint32_t>(shape.height));
     std::mt19937 noise(static_cast<unsigned>(seed));
-    const double t = 2 * M_PI * index / spec.frames;
-    const double cx = spec.width * (0.5 + 0.3 * std::cos(t));
-    const double cy = spec.height * (0.5 + 0.3 * std::sin(t));
-    const double r = spec.height / 6.0;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    const double t = 2 * M_PI * index / shape.frames;
+    const double cx = shape.width * (0.5 + 0.3 * std::cos(t));
+    const double cy = shape.height * (0.5 + 0.3 * std::sin(t));
+    const double r = shape.height / 6.0;
+    for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x) {
             converter::Rgba& p = image.Row(static_cast<std::uint32_t>(y))[x];
             const int n = static_cast<int>(noise() % 17) - 8;
-            p.r = static_cast<std::uint8_t>(std::clamp(255 * x / spec.width + n, 0, 255));
-            p.g = static_cast<std::uint8_t>(std::clamp(255 * y / spec.height + n, 0, 255));
+            p.r = static_cast<std::uint8_t>(std::clamp(255 * x / shape.width + n, 0, 255));
+            p.g = static_cast<std::uint8_t>(std::clamp(255 * y / shape.height + n, 0, 255));
             p.b = static_cast<std::uint8_t>(128 + 100 * std::sin((x + y + seed) / 11.0));
             p.a = 255;
             if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) {
                 p = converter::Rgba{240, static_cast<std::uint8_t>(40 + seed * 20 % 200), 30, 255};
             }
-            if (y < spec.height / 8) {
+            if (y < shape.height / 8) {
                 p.b = static_cast<std::uint8_t>((index * 37 + seed * 11) % 256);
             }
         }
@@ -104,7 +104,7 @@ converter::Image SceneFrame(const InputSpec& spec, int seed, int index) {
 
 class SceneFrames : public converter::FrameSource {
   public:
-    SceneFrames(InputSpec spec, int seed) : spec_(spec), seed_(seed) {}
+    SceneFrames(InputSpec shape, int seed) : spec_(shape), seed_(seed) {}
     std::size_t FrameCount() const override { return static_cast<std::size_t>(spec_.frames); }
     converter::Image Frame(std::size_t index) override {
         return SceneFrame(spec_, seed_, static_cast<int>(index));
