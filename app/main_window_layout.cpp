@@ -36,13 +36,13 @@ namespace {
 constexpr int kMinimumWidth = 320;
 constexpr int kMinimumHeight = 200;
 
-int px(int twips) {
+int Pixels(int twips) {
     return static_cast<int>(std::lround(twips / 15.0));
 }
 
-void place(QWidget* widget, const char* name, int left, int top, int width, int height) {
+void Place(QWidget* widget, const char* name, int left, int top, int width, int height) {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(px(left), px(top), px(width), px(height));
+    widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
 }
 
 // Check boxes with a narrower gap between box and caption, so that the captions fit beside the
@@ -58,7 +58,7 @@ class CompactCheckStyle : public QProxyStyle {
     }
 };
 
-QFont boldArial(double points) {
+QFont BoldArial(double points) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(points);
     font.setBold(true);
@@ -68,7 +68,7 @@ QFont boldArial(double points) {
 }  // namespace
 
 void Form1::CreateControls() {
-    setFont(boldArial(9));
+    setFont(BoldArial(9));
     // The background is white whatever the desktop's theme, so the text drawn straight on it
     // (frame titles, option and check box captions, labels) is black whatever the theme too.
     QPalette white = palette();
@@ -93,25 +93,25 @@ void Form1::CreateControls() {
 
     auto button = [&](int n, const QString& caption, QWidget* parent, int l, int t, int w, int h) {
         auto* b = new QPushButton(caption, parent);
-        place(b, qPrintable(QStringLiteral("PushButton%1").arg(n)), l, t, w, h);
+        Place(b, qPrintable(QStringLiteral("PushButton%1").arg(n)), l, t, w, h);
         pushButtons_[n] = b;
     };
     auto pictureButton = [&](int n, const QString& picture, const QString& caption, int l, int t,
                              int w, int h) {
         auto* b = new PictureButton(QIcon(picture), caption, client_);
-        place(b, qPrintable(QStringLiteral("PushButton%1").arg(n)), l, t, w, h);
+        Place(b, qPrintable(QStringLiteral("PushButton%1").arg(n)), l, t, w, h);
         pushButtons_[n] = b;
     };
     auto frame = [&](int n, const QString& caption, int l, int t, int w, int h) {
         auto* f = new QGroupBox(caption, client_);
-        place(f, qPrintable(QStringLiteral("Frame%1").arg(n)), l, t, w, h);
+        Place(f, qPrintable(QStringLiteral("Frame%1").arg(n)), l, t, w, h);
         frames_[n] = f;
         return f;
     };
     auto option = [&](int n, const QString& caption, QWidget* parent, QButtonGroup* group, int l,
                       int t, int w, int h) {
         auto* o = new QRadioButton(caption, parent);
-        place(o, qPrintable(QStringLiteral("Option%1").arg(n)), l, t, w, h);
+        Place(o, qPrintable(QStringLiteral("Option%1").arg(n)), l, t, w, h);
         group->addButton(o, n);
         options_[n] = o;
     };
@@ -120,17 +120,17 @@ void Form1::CreateControls() {
     auto check = [&](int n, const QString& caption, QWidget* parent, int l, int t, int w, int h) {
         auto* c = new QCheckBox(caption, parent);
         c->setStyle(checkStyle);
-        place(c, qPrintable(QStringLiteral("Check%1").arg(n)), l, t, w, h);
+        Place(c, qPrintable(QStringLiteral("Check%1").arg(n)), l, t, w, h);
         checks_[n] = c;
     };
 
     button(8, QStringLiteral("Help"), client_, 120, 120, 7800, 405);
 
     listView1_ = new QTreeWidget(client_);
-    place(listView1_, "ListView1", 120, 630, 6840, 2535);
+    Place(listView1_, "ListView1", 120, 630, 6840, 2535);
     listView1_->setColumnCount(1);
     listView1_->setHeaderLabels({QStringLiteral("GIF File(s)")});
-    listView1_->setColumnWidth(0, px(6000));
+    listView1_->setColumnWidth(0, Pixels(6000));
     listView1_->header()->setStretchLastSection(false);
     listView1_->setRootIsDecorated(false);
     listView1_->setItemsExpandable(false);
@@ -161,8 +161,8 @@ void Form1::CreateControls() {
     button(12, QStringLiteral("Layout..."), frame2, 4080, 255, 3480, 375);
     // In the frame's free right half, below "Layout...", so that no control moves.
     previewButton_ = new QPushButton(QStringLiteral("Preview"), frame2);
-    place(previewButton_, "PreviewButton", 4080, 705, 3480, 375);
-    previewButton_->setFont(boldArial(11.25));
+    Place(previewButton_, "PreviewButton", 4080, 705, 3480, 375);
+    previewButton_->setFont(BoldArial(11.25));
     previewButton_->setAutoDefault(false);
 
     QGroupBox* frame1 = frame(1, QStringLiteral("Join Images As.."), 8040, 0, 7800, 1635);
@@ -171,7 +171,7 @@ void Form1::CreateControls() {
     option(7, QStringLiteral("Reduced-size:"), frame1, size, 240, 650, 1935, 255);
     options_[6]->setChecked(true);
     slider2_ = new QSlider(Qt::Horizontal, frame1);
-    place(slider2_, "Slider2", 240, 960, 7335, 495);
+    Place(slider2_, "Slider2", 240, 960, 7335, 495);
     slider2_->setRange(join::kMinimumPercent, join::kMaximumPercent);
     slider2_->setValue(join::JoinOptions().percent);
     slider2_->setPageStep(5);
@@ -180,7 +180,7 @@ void Form1::CreateControls() {
     slider2_->setTickInterval(5);
     // In the free space right of "Reduced-size:", so that no control moves.
     label1_ = new QLabel(frame1);
-    place(label1_, "Label1", 2175, 650, 900, 255);
+    Place(label1_, "Label1", 2175, 650, 900, 255);
     label1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(slider2_, &QSlider::valueChanged, this, &Form1::ShowPercentage);
     ShowPercentage(slider2_->value());
@@ -204,10 +204,10 @@ void Form1::CreateControls() {
     options_[21]->setChecked(true);
     // The output format, right of the colour counts it governs.
     label2_ = new QLabel(QStringLiteral("Save as:"), frame5);
-    place(label2_, "Label2", 5400, 300, 1020, 255);
+    Place(label2_, "Label2", 5400, 300, 1020, 255);
     label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     combo1_ = new QComboBox(frame5);
-    place(combo1_, "Combo1", 6480, 255, 1080, 345);
+    Place(combo1_, "Combo1", 6480, 255, 1080, 345);
     for (join::OutputFormat format : kFormatEntries) {
         combo1_->addItem(options::FormatText(format));
     }
@@ -219,20 +219,20 @@ void Form1::CreateControls() {
     QGroupBox* frame3 =
         frame(3, QStringLiteral("Save Results To This Folder"), 8040, 3540, 7800, 810);
     text1_ = new QLineEdit(frame3);
-    place(text1_, "Text1", 240, 300, 6495, 345);
+    Place(text1_, "Text1", 240, 300, 6495, 345);
     button(9, QStringLiteral("..."), frame3, 6840, 300, 720, 345);
 
     button(2, QStringLiteral("Start Joining"), client_, 8040, 4470, 7800, 405);
 
     progressBar1_ = new QProgressBar(client_);
-    place(progressBar1_, "ProgressBar1", 8040, 4980, 7800, 405);
+    Place(progressBar1_, "ProgressBar1", 8040, 4980, 7800, 405);
     progressBar1_->setRange(0, 100);
     progressBar1_->setValue(0);
     progressBar1_->setTextVisible(true);
     progressBar1_->setAlignment(Qt::AlignCenter);
     progressBar1_->setFormat(options::ProgressBarRestText());
 
-    const QFont buttonFont = boldArial(11.25);
+    const QFont buttonFont = BoldArial(11.25);
     for (QPushButton* b : pushButtons_) {
         if (b != nullptr) {
             b->setFont(buttonFont);

@@ -17,7 +17,7 @@ struct Selection {
     QString text;
 };
 
-Selection describe(const QStringList& paths) {
+Selection Describe(const QStringList& paths) {
     Selection selection;
     if (paths.size() == 1) {
         selection.text = paths.first();
@@ -45,7 +45,7 @@ void AddFilesByDialog(ListControl& list, platform::Dialogs& dialogs, platform::E
     if (paths.isEmpty()) {
         return;
     }
-    const Selection selection = describe(paths);
+    const Selection selection = Describe(paths);
     if (selection.text.size() > kOpenDialogBufferLength) {
         dialogs.messageBox(QStringLiteral("You've selected too many files to add.") +
                                QStringLiteral("\r\r") +

@@ -15,6 +15,7 @@
 #include "join/converter.h"
 #include "join/converter_session.h"
 #include "join/file_routines.h"
+#include "join/job.h"
 #include "join/job_paths.h"
 #include "join/job_steps.h"
 #include "join/layout.h"
@@ -192,14 +193,7 @@ JoinResult AnimatedJob::Run() {
 }
 
 bool AnimatedJob::Prepare() {
-    QByteArray converterBytes;
-    return report_.step(kLoadConverter, [&] { converterBytes = LoadConverterResource(); }) &&
-           report_.step(kPrepareScratch, [&] {
-               folder_.emplace();
-               const QString converter = ConverterFile(folder_->Path());
-               InstallConverter(converterBytes, converter);
-               session_.emplace(converter, folder_->Path());
-           });
+    return PrepareConverter(report_, folder_, session_);
 }
 
 std::optional<Input> AnimatedJob::InputOf(int entry, const QString& source) {

@@ -26,6 +26,12 @@ namespace join {
 // background of their own, transparency or another output format.
 bool NeedsArrangement(const JoinOptions& options);
 
+// Takes the converter from the program's resources, makes the job's own scratch folder, writes
+// the converter into it and starts its session there. False when a step failed (reported once):
+// then nothing can be converted.
+bool PrepareConverter(platform::ErrorReport& report, std::optional<platform::JobFolder>& folder,
+                      std::optional<ConverterSession>& session);
+
 class Job {
   public:
     Job(JoinHost& host, platform::ErrorSink& errors, JoinOptions options);

@@ -67,15 +67,20 @@ bool Job::Cancelled() {
     return cancelled_;
 }
 
-bool Job::Prepare() {
+bool PrepareConverter(platform::ErrorReport& report, std::optional<platform::JobFolder>& folder,
+                      std::optional<ConverterSession>& session) {
     QByteArray converterBytes;
-    return report_.step(kLoadConverter, [&] { converterBytes = LoadConverterResource(); }) &&
-           report_.step(kPrepareScratch, [&] {
-               folder_.emplace();
-               const QString converter = ConverterFile(folder_->Path());
+    return report.step(kLoadConverter, [&] { converterBytes = LoadConverterResource(); }) &&
+           report.step(kPrepareScratch, [&] {
+               folder.emplace();
+               const QString converter = ConverterFile(folder->Path());
                InstallConverter(converterBytes, converter);
-               session_.emplace(converter, folder_->Path());
+               session.emplace(converter, folder->Path());
            });
+}
+
+bool Job::Prepare() {
+    return PrepareConverter(report_, folder_, session_);
 }
 
 void Job::RunStreaming() {

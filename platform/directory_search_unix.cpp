@@ -91,7 +91,7 @@ QList<FoundFile> SearchFiles(const QString& folder, const QString& pattern) {
     OpenDirectory dir(folder);
     QList<FoundFile> found;
     while (const dirent64* entry = dir.next()) {
-        if (entry->d_type == DT_DIR || !compiled.matchesUtf8(entry->d_name)) {
+        if (entry->d_type == DT_DIR || !compiled.MatchesUtf8(entry->d_name)) {
             continue;
         }
         const FileStatus status = QueryFileAt(dir.fd(), entry->d_name);

@@ -95,7 +95,7 @@ QList<FoundFile> SearchFiles(const QString& folder, const QString& pattern) {
             continue;
         }
         QString name = NameOf(*entry);
-        if (compiled.matches(name)) {
+        if (compiled.Matches(name)) {
             found.append({std::move(name), AttributeValue(entry->dwFileAttributes)});
         }
     }

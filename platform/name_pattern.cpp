@@ -52,16 +52,16 @@ bool IsAscii(const char* text, qsizetype length) {
 }  // namespace
 
 NamePattern::NamePattern(const QString& pattern) {
-    addForm(pattern);
+    AddForm(pattern);
     if (pattern.endsWith(QLatin1String(".*"))) {
-        addForm(pattern.chopped(2));
+        AddForm(pattern.chopped(2));
     }
 }
 
-bool NamePattern::matchesUtf8(const char* name) const {
+bool NamePattern::MatchesUtf8(const char* name) const {
     const qsizetype length = static_cast<qsizetype>(std::strlen(name));
     if (!IsAscii(name, length)) {
-        return matches(QString::fromUtf8(name, length));
+        return Matches(QString::fromUtf8(name, length));
     }
     QVarLengthArray<char, 256> folded(length);
     for (qsizetype i = 0; i < length; ++i) {
@@ -72,23 +72,23 @@ bool NamePattern::matchesUtf8(const char* name) const {
             WildMatch(folded.constData(), length, form.bytes.constData(), form.bytes.size())) {
             return true;
         }
-        if (!form.ascii && matchesWide(QString::fromLatin1(name, length), form)) {
+        if (!form.ascii && MatchesWide(QString::fromLatin1(name, length), form)) {
             return true;
         }
     }
     return false;
 }
 
-bool NamePattern::matches(const QString& name) const {
+bool NamePattern::Matches(const QString& name) const {
     for (const Form& form : forms_) {
-        if (matchesWide(name, form)) {
+        if (MatchesWide(name, form)) {
             return true;
         }
     }
     return false;
 }
 
-void NamePattern::addForm(const QString& pattern) {
+void NamePattern::AddForm(const QString& pattern) {
     Form form;
     form.wide = pattern.toCaseFolded().toUcs4();
     const QByteArray utf8 = pattern.toUtf8();
@@ -101,13 +101,13 @@ void NamePattern::addForm(const QString& pattern) {
     forms_.append(form);
 }
 
-bool NamePattern::matchesWide(const QString& name, const Form& form) {
+bool NamePattern::MatchesWide(const QString& name, const Form& form) {
     const QList<uint> wide = name.toCaseFolded().toUcs4();
     return WildMatch(wide.constData(), wide.size(), form.wide.constData(), form.wide.size());
 }
 
 bool MatchesPattern(const QString& name, const QString& pattern) {
-    return NamePattern(pattern).matches(name);
+    return NamePattern(pattern).Matches(name);
 }
 
 }  // namespace platform

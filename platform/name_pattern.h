@@ -13,11 +13,11 @@ class NamePattern {
   public:
     explicit NamePattern(const QString& pattern);
 
-    bool matches(const QString& name) const;
+    bool Matches(const QString& name) const;
 
     // The same test for a name in UTF-8 as the file system gives it: names made only of ASCII are
     // matched as bytes, which spares decoding most names of a large folder.
-    bool matchesUtf8(const char* name) const;
+    bool MatchesUtf8(const char* name) const;
 
   private:
     struct Form {
@@ -26,8 +26,8 @@ class NamePattern {
         bool ascii;
     };
 
-    void addForm(const QString& pattern);
-    static bool matchesWide(const QString& name, const Form& form);
+    void AddForm(const QString& pattern);
+    static bool MatchesWide(const QString& name, const Form& form);
 
     QList<Form> forms_;
 };

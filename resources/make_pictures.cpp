@@ -25,7 +25,7 @@ namespace {
 
 using Draw = std::function<void(QPainter&, int, int)>;
 
-QImage render(int width, int height, const Draw& draw) {
+QImage Render(int width, int height, const Draw& draw) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -34,7 +34,7 @@ QImage render(int width, int height, const Draw& draw) {
     return image;
 }
 
-bool writeGif(const QImage& picture, const QString& path) {
+bool WriteGif(const QImage& picture, const QString& path) {
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     converter::Image image(rgba.width(), rgba.height());
     for (int y = 0; y < rgba.height(); ++y) {
@@ -57,7 +57,7 @@ bool writeGif(const QImage& picture, const QString& path) {
                static_cast<qint64>(sink.bytes.size());
 }
 
-void sky(QPainter& p, int w, int h, QColor top, QColor bottom) {
+void Sky(QPainter& p, int w, int h, QColor top, QColor bottom) {
     QLinearGradient gradient(0, 0, 0, h);
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
@@ -65,7 +65,7 @@ void sky(QPainter& p, int w, int h, QColor top, QColor bottom) {
 }
 
 // A band of hills whose top follows a sum of two waves.
-void hills(QPainter& p, int w, int h, double base, double amplitude, double phase, QColor colour) {
+void Hills(QPainter& p, int w, int h, double base, double amplitude, double phase, QColor colour) {
     QPainterPath path;
     path.moveTo(0, h);
     for (int x = 0; x <= w; x += 2) {
@@ -77,8 +77,8 @@ void hills(QPainter& p, int w, int h, double base, double amplitude, double phas
     p.fillPath(path, colour);
 }
 
-void sunset(QPainter& p, int w, int h) {
-    sky(p, w, h * 0.62, QColor(86, 52, 140), QColor(252, 160, 80));
+void Sunset(QPainter& p, int w, int h) {
+    Sky(p, w, h * 0.62, QColor(86, 52, 140), QColor(252, 160, 80));
     QRadialGradient glow(w * 0.5, h * 0.6, h * 0.35);
     glow.setColorAt(0, QColor(255, 236, 150));
     glow.setColorAt(0.35, QColor(255, 200, 90));
@@ -87,7 +87,7 @@ void sunset(QPainter& p, int w, int h) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 244, 200));
     p.drawEllipse(QPointF(w * 0.5, h * 0.6), h * 0.1, h * 0.1);
-    hills(p, w, h, h * 0.62, h * 0.05, 0.4, QColor(52, 30, 70));
+    Hills(p, w, h, h * 0.62, h * 0.05, 0.4, QColor(52, 30, 70));
     QLinearGradient sea(0, h * 0.62, 0, h);
     sea.setColorAt(0, QColor(190, 100, 90));
     sea.setColorAt(1, QColor(40, 30, 80));
@@ -100,8 +100,8 @@ void sunset(QPainter& p, int w, int h) {
     }
 }
 
-void meadow(QPainter& p, int w, int h) {
-    sky(p, w, h, QColor(90, 160, 230), QColor(200, 230, 250));
+void Meadow(QPainter& p, int w, int h) {
+    Sky(p, w, h, QColor(90, 160, 230), QColor(200, 230, 250));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 235));
     for (const QPointF& c : {QPointF(0.22, 0.2), QPointF(0.68, 0.14)}) {
@@ -110,8 +110,8 @@ void meadow(QPainter& p, int w, int h) {
                           w * 0.06, h * 0.06);
         }
     }
-    hills(p, w, h, h * 0.62, h * 0.06, 1.0, QColor(120, 190, 90));
-    hills(p, w, h, h * 0.78, h * 0.05, 2.6, QColor(70, 150, 60));
+    Hills(p, w, h, h * 0.62, h * 0.06, 1.0, QColor(120, 190, 90));
+    Hills(p, w, h, h * 0.78, h * 0.05, 2.6, QColor(70, 150, 60));
     const QColor petals[] = {QColor(250, 90, 110), QColor(255, 210, 60), QColor(250, 250, 250),
                              QColor(180, 110, 230)};
     for (int i = 0; i < 40; ++i) {
@@ -124,8 +124,8 @@ void meadow(QPainter& p, int w, int h) {
     }
 }
 
-void nightTown(QPainter& p, int w, int h) {
-    sky(p, w, h, QColor(10, 16, 50), QColor(50, 70, 130));
+void NightTown(QPainter& p, int w, int h) {
+    Sky(p, w, h, QColor(10, 16, 50), QColor(50, 70, 130));
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 60; ++i) {
         const double x = std::fmod(i * 71.3, 1.0 * w);
@@ -162,8 +162,8 @@ void nightTown(QPainter& p, int w, int h) {
     p.fillRect(QRectF(0, ground, w, h - ground), QColor(20, 26, 40));
 }
 
-void balloons(QPainter& p, int w, int h) {
-    sky(p, w, h, QColor(150, 210, 250), QColor(250, 240, 220));
+void Balloons(QPainter& p, int w, int h) {
+    Sky(p, w, h, QColor(150, 210, 250), QColor(250, 240, 220));
     struct Balloon {
         double x, y, r;
         QColor colour;
@@ -191,8 +191,8 @@ void balloons(QPainter& p, int w, int h) {
     }
 }
 
-void mountains(QPainter& p, int w, int h) {
-    sky(p, w, h, QColor(120, 170, 220), QColor(235, 225, 210));
+void Mountains(QPainter& p, int w, int h) {
+    Sky(p, w, h, QColor(120, 170, 220), QColor(235, 225, 210));
     struct Range {
         double base, height, phase;
         QColor colour;
@@ -223,7 +223,7 @@ void mountains(QPainter& p, int w, int h) {
 }
 
 // The icon: two picture cards joined side by side on a rounded tile.
-QImage icon(int size) {
+QImage Icon(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -278,16 +278,16 @@ int main(int argc, char** argv) {
         void (*draw)(QPainter&, int, int);
     };
     const Sample list[] = {
-        {"sunset.gif", 240, 160, sunset},        {"meadow.gif", 200, 150, meadow},
-        {"night-town.gif", 150, 200, nightTown}, {"balloons.gif", 180, 180, balloons},
-        {"mountains.gif", 320, 140, mountains},
+        {"sunset.gif", 240, 160, Sunset},        {"meadow.gif", 200, 150, Meadow},
+        {"night-town.gif", 150, 200, NightTown}, {"balloons.gif", 180, 180, Balloons},
+        {"mountains.gif", 320, 140, Mountains},
     };
     bool ok = true;
     for (const Sample& s : list) {
-        ok = writeGif(render(s.width, s.height, s.draw), samples + "/" + s.name) && ok;
+        ok = WriteGif(Render(s.width, s.height, s.draw), samples + "/" + s.name) && ok;
     }
     for (int size : {32, 48, 128, 256}) {
-        QImage picture = icon(size);
+        QImage picture = Icon(size);
         // The smallest size is stored without alpha (24-bit colour), the corners in the tile's
         // darker colour.
         if (size == 32) {

@@ -15,7 +15,7 @@ namespace {
 
 // A number in the stored text: decimal, with optional sign, fraction and exponent, surrounded
 // by blanks at most. Hex, grouping and locale forms are not written by the program.
-double toNumber(const QString& text) {
+double ToNumber(const QString& text) {
     bool ok = false;
     const double number = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number)) {
@@ -24,8 +24,8 @@ double toNumber(const QString& text) {
     return number;
 }
 
-int toInteger(const QString& text, double lowest, double highest) {
-    const double rounded = std::nearbyint(toNumber(text));  // default rounding: half to even
+int ToInteger(const QString& text, double lowest, double highest) {
+    const double rounded = std::nearbyint(ToNumber(text));  // default rounding: half to even
     if (rounded < lowest || rounded > highest) {
         throw platform::RuntimeError(platform::kOverflow, QStringLiteral("Overflow"));
     }
@@ -46,15 +46,15 @@ bool ToBoolean(const QString& text) {
     if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
         return false;
     }
-    return toNumber(word) != 0.0;
+    return ToNumber(word) != 0.0;
 }
 
 int ToInteger16(const QString& text) {
-    return toInteger(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+    return ToInteger(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
 }
 
 int ToInteger32(const QString& text) {
-    return toInteger(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    return ToInteger(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
 }
 
 }  // namespace settings
