@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QResource>
 
 #include "converter/colour_counts.h"
 #include "join/file_routines.h"
@@ -70,12 +71,17 @@ QByteArray LoadConverterResource() {
 #ifdef BRINDLEMARK_CONVERTER_RESOURCE
     InitConverterResource();
 #endif
-    QFile resource(QString::fromLatin1(kConverterResource));
-    if (!resource.open(QIODevice::ReadOnly)) {
+    const QResource resource(QString::fromLatin1(kConverterResource));
+    if (!resource.isValid()) {
         throw RuntimeError(platform::kResourceNotFound,
                            QStringLiteral("Resource with identifier '101' not found"));
     }
-    return resource.readAll();
+    if (resource.compressionAlgorithm() == QResource::NoCompression) {
+        // The bytes as they lie in the program, not copied: the converter is megabytes long.
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                       static_cast<qsizetype>(resource.size()));
+    }
+    return resource.uncompressedData();
 }
 
 void InstallConverter(const QByteArray& bytes, const QString& path) {

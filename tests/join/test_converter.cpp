@@ -202,7 +202,8 @@ TEST_F(RunConverterTest, PendingEventsRunWhileItWaits) {
 }
 
 TEST(Converter, ResourceHoldsTheBuiltConverter) {
-    QFile built(BuiltConverter());
+    // The converter as embedded: the built one without its debugging information.
+    QFile built(jointest::TestBin() + "/embedded/nconvert" + platform::kExecutableSuffix);
     ASSERT_TRUE(built.open(QIODevice::ReadOnly));
     EXPECT_EQ(join::LoadConverterResource(), built.readAll());
 }
