@@ -106,21 +106,19 @@ void Canvas::Grow(int capacityWidth, int capacityHeight) {
     }
     data_ = grown;
     const int oldWidth = capacityWidth_;
-    const int oldHeight = capacityHeight_;
     capacityWidth_ = capacityWidth;
     capacityHeight_ = capacityHeight;
     if (capacityWidth != oldWidth) {
         // Rows move to the wider stride from the last to the first, so none is overwritten
         // before it has moved.
-        for (int y = oldHeight - 1; y >= 0; --y) {
+        for (int y = height_ - 1; y >= 0; --y) {
             QRgb* line = Line(y);
             std::memmove(line, grown + qsizetype(y) * oldWidth, size_t(oldWidth) * sizeof(QRgb));
             std::fill(line + oldWidth, line + capacityWidth, background_);
         }
     }
-    for (int y = oldHeight; y < capacityHeight; ++y) {
-        std::fill(Line(y), Line(y) + capacityWidth, background_);
-    }
+    // Rows below the set size are filled when the size reaches them: until then their pages are
+    // never touched and cost no memory.
 }
 
 void Canvas::Resize(int width, int height) {
@@ -128,14 +126,15 @@ void Canvas::Resize(int width, int height) {
         Grow(Grown(capacityWidth_, width, widthLimit_),
              Grown(capacityHeight_, height, heightLimit_));
     }
-    // Everything outside the set size shows the background, so a later growth reveals only that.
+    // Within the set rows, everything right of the set width shows the background, so a wider
+    // size reveals only that; rows below the set height are filled as they come into it.
     if (width < width_) {
-        for (int y = 0; y < height_; ++y) {
+        for (int y = 0; y < std::min(height, height_); ++y) {
             std::fill(Line(y) + width, Line(y) + width_, background_);
         }
     }
-    for (int y = height; y < height_; ++y) {
-        std::fill(Line(y), Line(y) + width_, background_);
+    for (int y = height_; y < height; ++y) {
+        std::fill(Line(y), Line(y) + capacityWidth_, background_);
     }
     width_ = width;
     height_ = height;
@@ -153,9 +152,6 @@ void Canvas::Draw(const QImage& picture, int x, int y) {
 }
 
 void Canvas::Clear(int width, int height) {
-    for (int y = 0; y < height_; ++y) {
-        std::fill(Line(y), Line(y) + width_, background_);
-    }
     width_ = 0;
     height_ = 0;
     Resize(width, height);
