@@ -112,13 +112,9 @@ void Canvas::Grow(int capacityWidth, int capacityHeight) {
         // Rows move to the wider stride from the last to the first, so none is overwritten
         // before it has moved.
         for (int y = height_ - 1; y >= 0; --y) {
-            QRgb* line = Line(y);
-            std::memmove(line, grown + qsizetype(y) * oldWidth, size_t(oldWidth) * sizeof(QRgb));
-            std::fill(line + oldWidth, line + capacityWidth, background_);
+            std::memmove(Line(y), grown + qsizetype(y) * oldWidth, size_t(width_) * sizeof(QRgb));
         }
     }
-    // Rows below the set size are filled when the size reaches them: until then their pages are
-    // never touched and cost no memory.
 }
 
 void Canvas::Resize(int width, int height) {
@@ -126,15 +122,16 @@ void Canvas::Resize(int width, int height) {
         Grow(Grown(capacityWidth_, width, widthLimit_),
              Grown(capacityHeight_, height, heightLimit_));
     }
-    // Within the set rows, everything right of the set width shows the background, so a wider
-    // size reveals only that; rows below the set height are filled as they come into it.
-    if (width < width_) {
+    // Only the set size is ever written: what the storage holds beyond it is filled with the
+    // background as the size reaches it, so that storage held ahead is never touched and costs
+    // no memory, and a size that shrank and grew again shows nothing of what was drawn before.
+    if (width > width_) {
         for (int y = 0; y < std::min(height, height_); ++y) {
-            std::fill(Line(y) + width, Line(y) + width_, background_);
+            std::fill(Line(y) + width_, Line(y) + width, background_);
         }
     }
     for (int y = height_; y < height; ++y) {
-        std::fill(Line(y), Line(y) + capacityWidth_, background_);
+        std::fill(Line(y), Line(y) + width, background_);
     }
     width_ = width;
     height_ = height;
