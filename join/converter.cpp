@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
+#include <algorithm>
+#include <cstring>
 
 #include "converter/colour_counts.h"
 #include "join/file_routines.h"
@@ -57,7 +59,21 @@ bool HoldsBytes(const QString& path, const QByteArray& bytes) {
         return false;
     }
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // Compared a block at a time: reading the megabytes whole would cost a buffer as large, and
+    // its page faults, in every job.
+    constexpr qint64 kBlock = qint64{1} << 16;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    for (qint64 at = 0; at < bytes.size(); at += kBlock) {
+        const qint64 length = std::min(kBlock, bytes.size() - at);
+        if (file.read(block.data(), length) != length ||
+            std::memcmp(block.constData(), bytes.constData() + at, size_t(length)) != 0) {
+            return false;
+        }
+    }
+    return file.atEnd();
 }
 
 }  // namespace
