@@ -131,40 +131,65 @@ std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours
     return palette;
 }
 
-// The other palette colours of each colour, nearest first, each packed as its distance times 256
-// plus its index, so that a plain sort orders them.
+// For each palette colour, the other colours that can be nearer than it to some histogram entry
+// it holds, nearest first, each packed as its distance times 256 plus its index, so that a plain
+// sort orders them. An entry at distance d from its colour can only be nearer to a colour within
+// 4 d of it (the distance is a squared norm), so each list holds the colours within four times
+// the farthest distance of the colour's entries; most lists are short, and sorting only those is
+// what keeps a k-means pass cheap at 256 colours.
 class Neighbours {
   public:
-    Neighbours(const std::vector<Rgba>& palette, const ColourMetric& metric)
-        : k_(palette.size()), list_(k_ * (k_ - 1)) {
-        for (std::size_t a = 0; a < k_; ++a) {
-            std::uint64_t* row = list_.data() + a * (k_ - 1);
-            std::size_t n = 0;
-            for (std::size_t b = 0; b < k_; ++b) {
-                if (b != a) {
-                    row[n++] = static_cast<std::uint64_t>(metric.Distance(palette[a], palette[b]))
-                                   << 8 |
-                               b;
+    // `farthest[a]`: the greatest distance from colour a to an entry it holds.
+    Neighbours(const std::vector<Rgba>& palette, const ColourMetric& metric,
+               const std::vector<std::int64_t>& farthest)
+        : start_(palette.size() + 1, 0), closest_(palette.size(), kFar) {
+        const std::size_t k = palette.size();
+        std::vector<int> distance(k * k);
+        for (std::size_t a = 0; a < k; ++a) {
+            for (std::size_t b = a + 1; b < k; ++b) {
+                const int d = metric.Distance(palette[a], palette[b]);
+                distance[a * k + b] = d;
+                distance[b * k + a] = d;
+                closest_[a] = std::min<std::int64_t>(closest_[a], d);
+                closest_[b] = std::min<std::int64_t>(closest_[b], d);
+            }
+        }
+        for (std::size_t a = 0; a < k; ++a) {
+            const std::int64_t reach = 4 * farthest[a];
+            const std::size_t begin = list_.size();
+            for (std::size_t b = 0; b < k; ++b) {
+                if (b != a && distance[a * k + b] < reach) {
+                    list_.push_back(static_cast<std::uint64_t>(distance[a * k + b]) << 8 | b);
                 }
             }
-            std::sort(row, row + n);
+            std::sort(list_.begin() + static_cast<std::ptrdiff_t>(begin), list_.end());
+            start_[a + 1] = list_.size();
         }
     }
-    const std::uint64_t* Begin(std::size_t a) const { return list_.data() + a * (k_ - 1); }
-    const std::uint64_t* End(std::size_t a) const { return Begin(a) + (k_ - 1); }
+    /// The distance from colour a to the nearest other colour.
+    std::int64_t Closest(std::size_t a) const { return closest_[a]; }
+    const std::uint64_t* Begin(std::size_t a) const { return list_.data() + start_[a]; }
+    const std::uint64_t* End(std::size_t a) const { return list_.data() + start_[a + 1]; }
 
   private:
-    std::size_t k_;
+    static constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::size_t> start_;
     std::vector<std::uint64_t> list_;
+    std::vector<std::int64_t> closest_;
 };
 
 // The palette colour nearest to c, searched outwards from colour `from`: a colour nearer to c
-// than `from` is lies within twice their distance of `from`, so the search stops there.
+// than `from` is lies within twice their distance of `from`, so the search stops there. The
+// distance is a squared norm, so when c lies within less than half the way from `from` to its
+// nearest neighbour, no other colour is as near and nothing is searched.
 int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbours& neighbours,
                 const ColourMetric& metric, int from) {
     const auto a = static_cast<std::size_t>(from);
     int best = from;
     int bestDistance = metric.Distance(c, palette[a]);
+    if (std::int64_t{4} * bestDistance < neighbours.Closest(a)) {
+        return best;
+    }
     // Four times a distance can pass 31 bits.
     const std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(bestDistance) << 8;
     for (const std::uint64_t* n = neighbours.Begin(a); n != neighbours.End(a) && *n < reach; ++n) {
@@ -189,8 +214,15 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
     }
     std::vector<Moments> sums(k);
     std::vector<double> cost(entries.size());
+    std::vector<std::int64_t> farthest(k);
     for (int it = 0; it < iterations; ++it) {
-        const Neighbours neighbours(palette, metric);
+        std::fill(farthest.begin(), farthest.end(), 0);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto a = static_cast<std::size_t>(assigned[i]);
+            farthest[a] =
+                std::max<std::int64_t>(farthest[a], metric.Distance(entries[i].colour, palette[a]));
+        }
+        const Neighbours neighbours(palette, metric, farthest);
         std::fill(sums.begin(), sums.end(), Moments{});
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Rgba& c = entries[i].colour;

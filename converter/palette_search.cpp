@@ -29,7 +29,9 @@ std::uint32_t CellOf(int bits, std::uint32_t r, std::uint32_t g, std::uint32_t b
 }  // namespace
 
 PaletteSearch::PaletteSearch(const std::vector<Rgba>& palette, ColourMetric metric)
-    : palette_(palette),
+    : rememberedColour_(std::size_t{1} << kRememberedBits, kNoColour),
+      rememberedEntry_(std::size_t{1} << kRememberedBits, 0),
+      palette_(palette),
       metric_(metric),
       coarse_{kCoarseBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kCoarseBits), kUnset)},
       fine_{kFineBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kFineBits), kUnset)} {
@@ -97,6 +99,11 @@ void PaletteSearch::FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b) 
 int PaletteSearch::Nearest(int r, int g, int b) {
     const auto ur = static_cast<std::uint32_t>(r), ug = static_cast<std::uint32_t>(g),
                ub = static_cast<std::uint32_t>(b);
+    const std::uint32_t colour = ur << 16 | ug << 8 | ub;
+    const std::uint32_t slot = (colour * 0x9E3779B1u) >> (32 - kRememberedBits);
+    if (rememberedColour_[slot] == colour) {
+        return rememberedEntry_[slot];
+    }
     const std::uint32_t cell = CellOf(kFineBits, ur, ug, ub);
     if (fine_.start[cell] == kUnset) {
         FillFine(ur, ug, ub);
@@ -114,6 +121,8 @@ int PaletteSearch::Nearest(int r, int g, int b) {
             best = candidate[i];
         }
     }
+    rememberedColour_[slot] = colour;
+    rememberedEntry_[slot] = static_cast<std::uint8_t>(best);
     return best;
 }
 

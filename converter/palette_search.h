@@ -29,6 +29,14 @@ class PaletteSearch {
     void FillCell(Level& level, std::uint32_t cell, const std::uint8_t* from, int fromCount);
     void FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b);
 
+    // The answers so far, by colour: pictures repeat colours, which then cost one look-up. A slot
+    // holds a colour (kNoColour when empty) and its nearest entry; a colour whose slot another
+    // holds is searched again.
+    static constexpr int kRememberedBits = 16;
+    static constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> rememberedColour_;
+    std::vector<std::uint8_t> rememberedEntry_;
+
     std::vector<Rgba> palette_;
     ColourMetric metric_;
     Level coarse_;

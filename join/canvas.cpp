@@ -106,20 +106,14 @@ void Canvas::Grow(int capacityWidth, int capacityHeight) {
     }
     data_ = grown;
     const int oldWidth = capacityWidth_;
-    const int oldHeight = capacityHeight_;
     capacityWidth_ = capacityWidth;
     capacityHeight_ = capacityHeight;
     if (capacityWidth != oldWidth) {
         // Rows move to the wider stride from the last to the first, so none is overwritten
         // before it has moved.
-        for (int y = oldHeight - 1; y >= 0; --y) {
-            QRgb* line = Line(y);
-            std::memmove(line, grown + qsizetype(y) * oldWidth, size_t(oldWidth) * sizeof(QRgb));
-            std::fill(line + oldWidth, line + capacityWidth, background_);
+        for (int y = height_ - 1; y >= 0; --y) {
+            std::memmove(Line(y), grown + qsizetype(y) * oldWidth, size_t(width_) * sizeof(QRgb));
         }
-    }
-    for (int y = oldHeight; y < capacityHeight; ++y) {
-        std::fill(Line(y), Line(y) + capacityWidth, background_);
     }
 }
 
@@ -128,14 +122,16 @@ void Canvas::Resize(int width, int height) {
         Grow(Grown(capacityWidth_, width, widthLimit_),
              Grown(capacityHeight_, height, heightLimit_));
     }
-    // Everything outside the set size shows the background, so a later growth reveals only that.
-    if (width < width_) {
-        for (int y = 0; y < height_; ++y) {
-            std::fill(Line(y) + width, Line(y) + width_, background_);
+    // Only the set size is ever written: what the storage holds beyond it is filled with the
+    // background as the size reaches it, so that storage held ahead is never touched and costs
+    // no memory, and a size that shrank and grew again shows nothing of what was drawn before.
+    if (width > width_) {
+        for (int y = 0; y < std::min(height, height_); ++y) {
+            std::fill(Line(y) + width_, Line(y) + width, background_);
         }
     }
-    for (int y = height; y < height_; ++y) {
-        std::fill(Line(y), Line(y) + width_, background_);
+    for (int y = height_; y < height; ++y) {
+        std::fill(Line(y), Line(y) + width, background_);
     }
     width_ = width;
     height_ = height;
@@ -153,9 +149,6 @@ void Canvas::Draw(const QImage& picture, int x, int y) {
 }
 
 void Canvas::Clear(int width, int height) {
-    for (int y = 0; y < height_; ++y) {
-        std::fill(Line(y), Line(y) + width_, background_);
-    }
     width_ = 0;
     height_ = 0;
     Resize(width, height);

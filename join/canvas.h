@@ -35,7 +35,8 @@ void OneBitAlpha(QImage& picture);
 
 // The composite: a picture of a set size showing the background wherever nothing is drawn. Its
 // storage grows geometrically and in place, so enlarging it a little at a time costs linear time
-// overall and never holds two copies of the composite.
+// overall and never holds two copies of the composite; the storage beyond the set size is not
+// touched, so it takes no memory until the composite reaches it.
 class Canvas {
   public:
     // The storage never grows beyond `widthLimit` x `heightLimit` unless a size asks for more.

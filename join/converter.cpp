@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QResource>
+#include <algorithm>
+#include <cstring>
 
 #include "converter/colour_counts.h"
 #include "join/file_routines.h"
@@ -56,7 +59,21 @@ bool HoldsBytes(const QString& path, const QByteArray& bytes) {
         return false;
     }
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // Compared a block at a time: reading the megabytes whole would cost a buffer as large, and
+    // its page faults, in every job.
+    constexpr qint64 kBlock = qint64{1} << 16;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    for (qint64 at = 0; at < bytes.size(); at += kBlock) {
+        const qint64 length = std::min(kBlock, bytes.size() - at);
+        if (file.read(block.data(), length) != length ||
+            std::memcmp(block.constData(), bytes.constData() + at, size_t(length)) != 0) {
+            return false;
+        }
+    }
+    return file.atEnd();
 }
 
 }  // namespace
@@ -70,12 +87,17 @@ QByteArray LoadConverterResource() {
 #ifdef BRINDLEMARK_CONVERTER_RESOURCE
     InitConverterResource();
 #endif
-    QFile resource(QString::fromLatin1(kConverterResource));
-    if (!resource.open(QIODevice::ReadOnly)) {
+    const QResource resource(QString::fromLatin1(kConverterResource));
+    if (!resource.isValid()) {
         throw RuntimeError(platform::kResourceNotFound,
                            QStringLiteral("Resource with identifier '101' not found"));
     }
-    return resource.readAll();
+    if (resource.compressionAlgorithm() == QResource::NoCompression) {
+        // The bytes as they lie in the program, not copied: the converter is megabytes long.
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                       static_cast<qsizetype>(resource.size()));
+    }
+    return resource.uncompressedData();
 }
 
 void InstallConverter(const QByteArray& bytes, const QString& path) {

@@ -7,18 +7,21 @@
 #   each tool's default dithering, scored by PSNR and SSIM against the source, with file sizes;
 #   where nconvert's time goes, step by step (bench/converter/stages.cpp).
 # Times are the median of REPS runs (default 3) from /usr/bin/time, with the peak memory and the
-# processor time of that run. Usage: bash bench/converter/run.sh [corpus]   ("corpus" only makes
+# processor time of that run; the tools of one cell take turns (one run of each, REPS rounds), so
+# that a change in the machine's load falls on all of them alike, and each composite's table
+# starts with the load average. Usage: bash bench/converter/run.sh [corpus]   ("corpus" only makes
 # the corpora; WORK=/some/folder moves them from /tmp/brindlemark-bench, CORPORA=flat,smooth
 # limits the composites, COLOURS=256,8 the colour counts, DITHER=0 or DITHER=1 one dithering setting,
 # PEER_TIMEOUT=seconds stops a slow peer, default 60, SKIP_GIF2BMP=1 leaves out the GIF-to-bitmap
-# part).
+# part, BUILD=folder uses that build's programs as they are instead of building the bench preset,
+# RESULTS=file keeps the table of results there).
 set -euo pipefail
 # The peers as Debian installs them: a program of the same name earlier on the PATH is not measured.
 export PATH=/usr/bin:$PATH
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${WORK:-/tmp/brindlemark-bench}
 reps=${REPS:-3}
-build=$root/build-bench
+build=${BUILD:-$root/build-bench}
 IFS=, read -r -a corpora <<<"${CORPORA:-flat,smooth,photo}"
 IFS=, read -r -a ditherings <<<"${DITHER:-0,1}"
 IFS=, read -r -a counts <<<"${COLOURS:-256,216,128,64,32,16,8}"
@@ -34,8 +37,10 @@ if [ ${#need[@]} -gt 0 ]; then
     apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
 fi
 
-echo "== Building nconvert and the bench helpers (bench preset)"
-bash "$root/scripts/build.sh" bench >/dev/null
+if [ -z "${BUILD:-}" ]; then
+    echo "== Building nconvert and the bench helpers (bench preset)"
+    bash "$root/scripts/build.sh" bench >/dev/null
+fi
 nconvert=$build/bin/nconvert
 quality=$build/bin/bench_quality
 decode_only=$build/bin/bench_decode_only
@@ -140,7 +145,37 @@ bmp2gif() {  # tool colours dither(0/1) input output transparent(0/1)
 }
 export -f bmp2gif
 limit=${PEER_TIMEOUT:-60}
-results=$work/results.tsv
+tools=(nconvert imagemagick graphicsmagick ffmpeg)
+
+# measure_cell COLOURS DITHER INPUT TRANSPARENT: every tool on one cell, one run of each in turn,
+# $reps rounds; sets cell[tool] as measure does (a tool that timed out or failed is not run again).
+declare -A cell
+measure_cell() {
+    local n=$1 dither=$2 in=$3 transparent=$4 tool status round
+    declare -A runs=()
+    cell=()
+    for round in $(seq 1 "$reps"); do
+        for tool in "${tools[@]}"; do
+            [ -z "${cell[$tool]:-}" ] || continue
+            status=0
+            /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" timeout "$limit" \
+                bash -c "bmp2gif $tool $n $dither '$in' '$run_dir/$tool-$n-$dither.gif' $transparent" \
+                >/dev/null 2>"$work/stderr.txt" || status=$?
+            if [ "$status" -ne 0 ]; then
+                [ "$status" -eq 124 ] || echo "failed: $tool $n $dither ($(head -c 300 "$work/stderr.txt"))" >&2
+                cell[$tool]="$([ "$status" -eq 124 ] && echo timeout || echo failed) - -"
+                continue
+            fi
+            runs[$tool]+="$(cat "$work/time.txt")"$'\n'
+        done
+    done
+    for tool in "${tools[@]}"; do
+        [ -n "${cell[$tool]:-}" ] && continue
+        cell[$tool]=$(printf '%s' "${runs[$tool]}" | sort -g | awk -v n="$reps" \
+            'NR == int((n + 1) / 2) { printf "%s %d %.2f", $1, $2 / 1024, $3 + $4 }')
+    done
+}
+results=${RESULTS:-$work/results.tsv}
 : >"$results"
 for corpus in "${corpora[@]}"; do
     dir=$work/corpora/$corpus
@@ -152,13 +187,15 @@ for corpus in "${corpora[@]}"; do
     run_dir=$work/bmp2gif-$corpus
     rm -rf "$run_dir" && mkdir -p "$run_dir"
     export run_dir
+    echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
     printf "%-7s %-6s %-15s %7s %6s %9s %8s %7s %9s\n" colours dither tool "time s" "cpu s" \
         "peak MiB" "PSNR dB" SSIM bytes
     for dither in "${ditherings[@]}"; do
         for n in "${counts[@]}"; do
-            for tool in nconvert imagemagick graphicsmagick ffmpeg; do
+            measure_cell "$n" "$dither" "$dir/$corpus.bmp" "$transparent"
+            for tool in "${tools[@]}"; do
                 out=$run_dir/$tool-$n-$dither.gif
-                measure result bash -c "bmp2gif $tool $n $dither '$dir/$corpus.bmp' '$out' $transparent"
+                result=${cell[$tool]}
                 scores="- - -"
                 if [ -f "$out" ] && [ "${result%% *}" != timeout ] && [ "${result%% *}" != failed ]; then
                     # Scored over the same background as the reference (see bench/corpora/make.sh).

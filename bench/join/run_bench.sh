@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
-# Join bench: brindlemark-join against ImageMagick on generated corpora.
+# Join bench: brindlemark-join against ImageMagick and ffmpeg on generated corpora.
 #
 #   bench/join/run_bench.sh [BUILD_DIR]      (default: the bench preset's build-bench, built first)
 #
 # Corpora: small and large gradient pictures made here, and the pieces of the three kinds of
 # bench/corpora/make.sh, joined as they were cut: 33 flat-colour pictures with transparency side
 # by side, 200 smooth gradients stacked, 30 strips of a photo-like picture stacked. For each it
-# prints wall time (the median of REPS runs, default 3), time per entry, peak memory (largest
-# process, from /usr/bin/time), peak memory over the composite's size (width x height x 3 bytes,
-# the composite bitmap), PSNR and SSIM of the output against the lossless composite, and the
-# output's size, for brindlemark-join and for
+# prints wall time (the median of REPS runs, default 3; the three tools take turns, one run of
+# each per round, so that a change in the machine's load falls on all of them), time per entry,
+# peak memory (largest process, from /usr/bin/time), that peak over the composite's RGBA size
+# (width x height x 4 bytes), PSNR and SSIM of the output against the lossless composite, and the
+# output's size, for brindlemark-join, for
 # `convert FILES -background FILL +append|-append +repage -flatten +dither -colors 256 out.gif`
-# (the join does not dither by default either), FILL the join's own background: transparent parts
-# and uncovered space show it in both.
+# and for ffmpeg's `xstack` over FILL then `palettegen`/`paletteuse=dither=none` (the join does not
+# dither by default either; up to FFMPEG_MAX_INPUTS pictures, default 200), FILL the join's own
+# background: transparent parts and uncovered space show it in all three. One more run of the
+# join gives the peak of the join process and of its converter apart (process_peaks.py).
+# CASES=small-50,flat-33 limits the run to those corpora; REPS=n sets the rounds.
 set -euo pipefail
 source "$(dirname "$0")/common.sh" "${1:-}"
 
 if ! [ -x /usr/bin/convert ] || ! command -v compare >/dev/null; then
     apt-get install -y imagemagick >/dev/null
 fi
+command -v ffmpeg >/dev/null || apt-get install -y ffmpeg >/dev/null
 im=/usr/bin/convert
 
 quality=$build/bin/bench_quality
@@ -41,27 +46,42 @@ corpus() {
     done
 }
 
-# measure OUT_VAR COMMAND...: runs COMMAND REPS times (default 3), sets "seconds kilobytes" of the
-# run of median time; the join's output in $clean_dir, when set, is removed before each run.
-reps=${REPS:-3}
-measure() {
-    local var=$1 runs=()
+# time_into ARRAY COMMAND...: runs COMMAND once and appends "seconds kilobytes" to ARRAY (the peak
+# of the largest process, from /usr/bin/time).
+time_into() {
+    local -n into=$1
     shift
-    for _ in $(seq 1 "$reps"); do
-        [ -z "${clean_dir:-}" ] || rm -f "$clean_dir"/joined*.gif
-        /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
-            { cat "$work/stderr.txt" >&2; return 1; }
-        runs+=("$(tail -1 "$work/time.txt")")
-    done
-    printf -v "$var" '%s' "$(printf '%s\n' "${runs[@]}" | sort -g | sed -n "$(((reps + 1) / 2))p")"
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
+        { cat "$work/stderr.txt" >&2; return 1; }
+    into+=("$(tail -1 "$work/time.txt")")
 }
-
+# median ARRAY: the run of median time.
+median() {
+    local -n runs=$1
+    printf '%s\n' "${runs[@]}" | sort -g | sed -n "$(((${#runs[@]} + 1) / 2))p"
+}
+reps=${REPS:-3}
 # The join's background: a 1 x 1 and a 1 x 2 picture side by side leave one pixel uncovered.
 mkdir -p "$work/probe"
 "$im" -size 1x1 xc:red "$work/probe/a.gif"
 "$im" -size 1x2 xc:red "$work/probe/b.gif"
 "$join_cmd" --output "$work/probe" "$work/probe/a.gif" "$work/probe/b.gif" >/dev/null
 fill=$("$im" "$work/probe/joined.gif" -format '%[pixel:p{0,1}]' info:)
+fill_hex=$("$im" "$work/probe/joined.gif" -format '%[hex:p{0,1}]' info:)
+fill_hex=${fill_hex:0:6}
+
+# ffmpeg_layout ORIENT FILE...: xstack's layout of the files side by side or stacked, from their
+# sizes, so that the timed ffmpeg run reads none of them twice.
+ffmpeg_layout() {
+    local orient=$1 layout="" at=0 w h
+    shift
+    for f in "$@"; do
+        read -r w h < <(identify -format '%w %h\n' "$f[0]")
+        if [ "$orient" = vertical ]; then layout+="${layout:+|}0_$at"; at=$((at + h))
+        else layout+="${layout:+|}${at}_0"; at=$((at + w)); fi
+    done
+    printf '%s' "$layout"
+}
 
 # scores REFERENCE CANDIDATE: "PSNR SSIM" of CANDIDATE against REFERENCE (same size).
 scores() {
@@ -72,11 +92,15 @@ scores() {
     "$quality" "$w" "$h" "$work/ref.rgb" "$work/out.rgb"
 }
 
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "tools take turns: one run of each per round, $reps rounds; seconds and peak of the median run"
 printf '%-22s %-11s %8s %9s %9s %8s %9s %7s %9s   %s\n' corpus tool seconds ms/entry peak-MB \
     peak/comp PSNR-dB SSIM kB output
 run_case() {  # run_case NAME vertical|horizontal FILE...
     local name=$1 orient=$2
     shift 2
+    # CASES=small-50,flat-33 runs only the corpora named.
+    [ -z "${CASES:-}" ] || [[ ",$CASES," == *",$name,"* ]] || return 0
     local files=("$@")
     count=${#files[@]}
     local append=+append flag=()
@@ -87,12 +111,30 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
     "$im" "${files[@]}" -background "$fill" $append +repage -flatten "$out/reference.png"
     local size
     size=$(identify -format '%w %h' "$out/reference.png")
-    composite_bytes=$(( ${size% *} * ${size#* } * 3 ))
+    composite_bytes=$(( ${size% *} * ${size#* } * 4 ))
 
-    local ours
-    clean_dir=$out
-    measure ours "$join_cmd" "${flag[@]}" --output "$out" "${files[@]}"
-    clean_dir=
+    # ffmpeg: the pictures placed by xstack over the join's background, one palette from the
+    # whole picture without dithering, as the join does; transparency kept (scored over FILL).
+    local inputs=() reserve=0
+    for f in "${files[@]}"; do inputs+=(-i "$f"); done
+    [ "$name" = flat-33 ] && reserve=1
+    local graph="xstack=inputs=$count:layout=$(ffmpeg_layout "$orient" "${files[@]}"):fill=0x$fill_hex,split[a][b];[a]palettegen=stats_mode=full:reserve_transparent=$reserve[p];[b][p]paletteuse=dither=none"
+    local ours_runs=() magick_runs=() ffmpeg_runs=() round
+    for round in $(seq 1 "$reps"); do
+        rm -f "$out"/joined*.gif
+        time_into ours_runs "$join_cmd" "${flag[@]}" --output "$out" "${files[@]}"
+        time_into magick_runs "$im" "${files[@]}" -background "$fill" $append +repage -flatten \
+            +dither -colors 256 "$out/magick.gif"
+        if [ "$count" -le "${FFMPEG_MAX_INPUTS:-200}" ]; then
+            time_into ffmpeg_runs ffmpeg -v error -y "${inputs[@]}" -filter_complex "$graph" \
+                -frames:v 1 "$out/ffmpeg.gif"
+        fi
+    done
+    # The join's own peak and its converter's, apart, from one more run.
+    rm -f "$out"/joined*.gif
+    python3 "$here/process_peaks.py" "$join_cmd" "${flag[@]}" --output "$out" "${files[@]}" \
+        >/dev/null 2>"$work/peaks.txt"
+    read -r join_peak converter_peak < <(tail -1 "$work/peaks.txt")
     local parts=("$out"/joined-*.gif)
     local result=$out/joined.gif ours_bytes
     if [ -e "${parts[0]}" ]; then
@@ -103,14 +145,21 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
     else
         ours_bytes=$(stat -c %s "$result")
     fi
-    local theirs
-    measure theirs "$im" "${files[@]}" -background "$fill" $append +repage -flatten +dither \
-        -colors 256 "$out/magick.gif"
 
-    report "$name" brindlemark "$ours" "$(scores "$out/reference.png" "$result")" "$ours_bytes" \
-        "$([ -e "${parts[0]}" ] && echo "${#parts[@]} parts" || echo joined.gif)"
-    report "$name" imagemagick "$theirs" "$(scores "$out/reference.png" "$out/magick.gif")" \
-        "$(stat -c %s "$out/magick.gif")" magick.gif
+    report "$name" brindlemark "$(median ours_runs)" "$(scores "$out/reference.png" "$result")" \
+        "$ours_bytes" "$([ -e "${parts[0]}" ] && echo "${#parts[@]} parts" || echo joined.gif)"
+    printf '%-22s %-11s join process %.1f MB (%.2fx), converter %.1f MB (%.2fx)\n' "" "" \
+        "$(awk -v k="$join_peak" 'BEGIN { print k / 1024 }')" \
+        "$(awk -v k="$join_peak" -v c="$composite_bytes" 'BEGIN { print k * 1024 / c }')" \
+        "$(awk -v k="$converter_peak" 'BEGIN { print k / 1024 }')" \
+        "$(awk -v k="$converter_peak" -v c="$composite_bytes" 'BEGIN { print k * 1024 / c }')"
+    report "$name" imagemagick "$(median magick_runs)" \
+        "$(scores "$out/reference.png" "$out/magick.gif")" "$(stat -c %s "$out/magick.gif")" magick.gif
+    if [ ${#ffmpeg_runs[@]} -gt 0 ]; then
+        report "$name" ffmpeg "$(median ffmpeg_runs)" \
+            "$(scores "$out/reference.png" "$out/ffmpeg.gif")" "$(stat -c %s "$out/ffmpeg.gif")" \
+            ffmpeg.gif
+    fi
 }
 report() {  # report NAME TOOL "seconds kilobytes" "PSNR SSIM" BYTES OUTPUT
     local seconds=${3% *} kb=${3#* }
@@ -120,6 +169,7 @@ report() {  # report NAME TOOL "seconds kilobytes" "PSNR SSIM" BYTES OUTPUT
 }
 
 small() {  # small NAME COUNT WIDTH HEIGHT ORIENT
+    [ -z "${CASES:-}" ] || [[ ",$CASES," == *",$1,"* ]] || return 0
     [ -d "$work/$1" ] || corpus "$1" "$2" "$3" "$4"
     run_case "$1" "$5" "$work/$1"/*.gif
 }

@@ -59,10 +59,18 @@ TEST_P(NearestEntry, MatchesAScanOfEveryEntry) {
     }
     const ColourMetric metric{c.lumaWeight};
     PaletteSearch search(palette, metric);
+    std::vector<Rgba> asked;
     for (int i = 0; i < 30000; ++i) {
         const int r = channel(random), g = channel(random), b = channel(random);
         ASSERT_EQ(search.Nearest(r, g, b), ScanNearest(palette, metric, r, g, b))
             << "colour " << r << "," << g << "," << b;
+        asked.push_back(Rgba{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                             static_cast<std::uint8_t>(b), 255});
+    }
+    // Asked again, last first: answers remembered, and colours whose memory another took, agree.
+    for (auto c = asked.rbegin(); c != asked.rend(); ++c) {
+        ASSERT_EQ(search.Nearest(c->r, c->g, c->b), ScanNearest(palette, metric, c->r, c->g, c->b))
+            << "colour " << int(c->r) << "," << int(c->g) << "," << int(c->b) << " again";
     }
     for (const Rgba& entry : palette) {
         ASSERT_EQ(search.Nearest(entry.r, entry.g, entry.b),

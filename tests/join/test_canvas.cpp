@@ -55,6 +55,34 @@ TEST(Canvas, GrowingKeepsWhatIsDrawnAndShowsTheBackground) {
     EXPECT_EQ(canvas.View().pixel(149, 1), kBackground.rgb());
 }
 
+TEST(Canvas, ShrinkingThenGrowingAgainRevealsOnlyTheBackground) {
+    const struct {
+        QSize shrunk;
+        QPoint revealed;  // a pixel outside the shrunk size, inside the full one
+    } cases[] = {
+        {{40, 2}, {39, 2}}, {{40, 2}, {10, 30}}, {{3, 50}, {39, 10}},
+        {{3, 2}, {20, 20}}, {{0, 0}, {0, 0}},    {{1, 60}, {30, 55}},
+    };
+    for (const auto& c : cases) {
+        join::Canvas canvas(kBackground, 16383, 65535);
+        QImage red(40, 60, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        canvas.Clear(40, 60);
+        canvas.Draw(red, 0, 0);
+        canvas.Resize(c.shrunk.width(), c.shrunk.height());
+        // Growing past the first storage as well: what was drawn must not come back.
+        canvas.Resize(400, 600);
+        canvas.Resize(40, 60);
+        const QImage view = canvas.View();
+        ASSERT_EQ(view.size(), QSize(40, 60));
+        EXPECT_EQ(view.pixel(c.revealed), kBackground.rgb())
+            << c.shrunk.width() << " x " << c.shrunk.height();
+        if (c.shrunk.width() > 0 && c.shrunk.height() > 0) {
+            EXPECT_EQ(view.pixel(0, 0), QColor(Qt::red).rgb());
+        }
+    }
+}
+
 TEST(Canvas, TransparentPixelsShowTheBackgroundAndStretchingFillsExactly) {
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);

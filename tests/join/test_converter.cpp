@@ -202,9 +202,31 @@ TEST_F(RunConverterTest, PendingEventsRunWhileItWaits) {
 }
 
 TEST(Converter, ResourceHoldsTheBuiltConverter) {
-    QFile built(BuiltConverter());
+    // The converter as embedded: the built one without its debugging information.
+    QFile built(jointest::TestBin() + "/embedded/nconvert" + platform::kExecutableSuffix);
     ASSERT_TRUE(built.open(QIODevice::ReadOnly));
     EXPECT_EQ(join::LoadConverterResource(), built.readAll());
+}
+
+TEST(Converter, InstallRewritesAFileOfTheSameSizeThatDiffersAnywhere) {
+    // Longer than the blocks the comparison reads, so that a difference past the first counts.
+    QByteArray bytes(200 * 1024 + 7, 'c');
+    bytes[0] = '#';
+    for (const qsizetype at : {qsizetype{0}, qsizetype{65536}, bytes.size() - 1}) {
+        QTemporaryDir dir;
+        const QString path = join::ConverterFile(dir.path());
+        QByteArray planted = bytes;
+        planted[at] = 'x';
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(planted), planted.size());
+        }
+        join::InstallConverter(bytes, path);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll() == bytes) << "differing at " << at;
+    }
 }
 
 TEST(Converter, InstallReusesOnlyAnEqualFile) {
