@@ -1,14 +1,17 @@
 #include "join/plan.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <new>
 #include <optional>
 
 #include "converter/convert_error.h"
 #include "converter/timeline.h"
+#include "join/bitmap_file.h"
 #include "join/canvas.h"
 #include "join/converter.h"
 #include "join/file_routines.h"
@@ -42,6 +45,50 @@ PictureHeader ConverterHeaderSource::Read(const QString& path) {
 
 namespace {
 
+// Scratch files removed when the scope ends, however it ends.
+struct RemovedAtEnd {
+    QStringList files;
+    ~RemovedAtEnd() {
+        for (const QString& file : files) {
+            RemoveFile(file);
+        }
+    }
+};
+
+}  // namespace
+
+QImage ConverterHeaderSource::Decode(const QString& path) {
+    const QString copy = parts_->folder.File(QStringLiteral("sample-entry.gif"));
+    const QString bitmap = parts_->folder.File(QStringLiteral("sample-entry.bmp"));
+    const RemovedAtEnd scratch{{copy, bitmap}};
+    CopyEntry(path, copy);
+    parts_->session->Convert(BitmapArguments(copy), path);
+    return ReadBitmap(bitmap, path);
+}
+
+QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions& options) {
+    const bool png = options.format == OutputFormat::Png;
+    const QString bitmap = parts_->folder.File(QStringLiteral("sample.bmp"));
+    const QString made =
+        parts_->folder.File(png ? QStringLiteral("sample.png") : QStringLiteral("sample.gif"));
+    const RemovedAtEnd scratch{{bitmap, made}};
+    WriteBitmap(image, bitmap);
+    parts_->session->Convert(
+        png ? PngArguments(bitmap)
+            : GifArguments(ConverterOptions(options.dither, options.interlace, options.colors),
+                           bitmap),
+        made);
+    QFile file(made);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw platform::RuntimeError(
+            platform::kPathFileAccessError,
+            QStringLiteral("Cannot read the sample: %1: %2").arg(made, file.errorString()));
+    }
+    return file.readAll();
+}
+
+namespace {
+
 QString OutputFileName(const JoinOptions& options, int part, int parts) {
     const QString extension =
         options.format == OutputFormat::Png ? QStringLiteral(".png") : QStringLiteral(".gif");
@@ -67,7 +114,32 @@ int TimelineFrames(const std::vector<const PictureHeader*>& headers, bool holdLa
 
 }  // namespace
 
-JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, HeaderSource& headers) {
+namespace {
+
+// The output's size measured on a sample when that can be made: its first frame sampled, the
+// later frames of an animation as the header model counts them.
+qint64 OutputBytes(const LayoutPart& part, const std::vector<EstimatedPicture>& estimated,
+                   int frames, const QStringList& entries, const JoinOptions& options,
+                   SampleWriter* samples) {
+    const qint64 modelled = EstimateOutputBytes(estimated, part.size, frames, options);
+    if (!samples) {
+        return modelled;
+    }
+    try {
+        const qint64 later =
+            frames > 1 ? modelled - EstimateOutputBytes(estimated, part.size, 1, options) : 0;
+        return SampledOutputBytes(part, entries, options, *samples) + later;
+    } catch (const platform::RuntimeError&) {
+        return modelled;  // a picture that reads but does not decode: the job reports it
+    } catch (const std::bad_alloc&) {
+        return modelled;
+    }
+}
+
+}  // namespace
+
+JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, HeaderSource& headers,
+                  SampleWriter* samples) {
     JoinPlan plan;
     std::vector<PictureHeader> read(size_t(entries.size()));
     std::vector<LayoutPicture> pictures;
@@ -115,7 +187,7 @@ JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, Header
             }
         }
         output.estimatedBytes =
-            EstimateOutputBytes(estimated, part.size, std::max(output.frames, 1), options);
+            OutputBytes(part, estimated, std::max(output.frames, 1), entries, options, samples);
         plan.outputs.push_back(std::move(output));
     }
     return plan;
