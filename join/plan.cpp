@@ -120,7 +120,7 @@ namespace {
 // later frames of an animation as the header model counts them.
 qint64 OutputBytes(const LayoutPart& part, const std::vector<EstimatedPicture>& estimated,
                    int frames, const QStringList& entries, const JoinOptions& options,
-                   SampleWriter* samples) {
+                   SampleWriter* samples, int pictures) {
     const qint64 modelled = EstimateOutputBytes(estimated, part.size, frames, options);
     if (!samples) {
         return modelled;
@@ -128,7 +128,7 @@ qint64 OutputBytes(const LayoutPart& part, const std::vector<EstimatedPicture>& 
     try {
         const qint64 later =
             frames > 1 ? modelled - EstimateOutputBytes(estimated, part.size, 1, options) : 0;
-        return SampledOutputBytes(part, entries, options, *samples) + later;
+        return SampledOutputBytes(part, entries, options, *samples, pictures) + later;
     } catch (const platform::RuntimeError&) {
         return modelled;  // a picture that reads but does not decode: the job reports it
     } catch (const std::bad_alloc&) {
@@ -164,6 +164,10 @@ JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, Header
     }
 
     const std::vector<LayoutPart> parts = PlanLayout(pictures, options.layout());
+    // Many parts share the decoding a plan can afford.
+    const int sampled = parts.empty() ? kSampledPictures
+                                      : std::clamp(kPlanSampledPictures / int(parts.size()),
+                                                   kFewestSampledPictures, kSampledPictures);
     for (size_t p = 0; p < parts.size(); ++p) {
         const LayoutPart& part = parts[p];
         PlannedOutput output;
@@ -186,8 +190,8 @@ JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, Header
                 output.frames = 0;  // a timeline too long to make: the job refuses it
             }
         }
-        output.estimatedBytes =
-            OutputBytes(part, estimated, std::max(output.frames, 1), entries, options, samples);
+        output.estimatedBytes = OutputBytes(part, estimated, std::max(output.frames, 1), entries,
+                                            options, samples, sampled);
         plan.outputs.push_back(std::move(output));
     }
     return plan;

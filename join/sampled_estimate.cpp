@@ -48,12 +48,13 @@ std::vector<Band> BandsOf(QSize canvas) {
 }
 
 // The part itself, or, with many pictures, every k-th of them laid out alone.
-LayoutPart SampledPart(const LayoutPart& part, const JoinOptions& options) {
+LayoutPart SampledPart(const LayoutPart& part, const JoinOptions& options, int pictures) {
     const size_t count = part.pictures.size();
-    if (count <= size_t(kSampledPictures)) {
+    const size_t most = size_t(std::max(pictures, 1));
+    if (count <= most) {
         return part;
     }
-    const size_t step = (count + kSampledPictures - 1) / kSampledPictures;
+    const size_t step = (count + most - 1) / most;
     // One picture of each run of `step`, at an offset that varies from run to run, so that a list
     // that repeats itself every few pictures is not sampled at one place of its pattern.
     std::vector<LayoutPicture> chosen;
@@ -239,11 +240,11 @@ PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter
 }  // namespace
 
 qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
-                          const JoinOptions& options, SampleWriter& writer) {
+                          const JoinOptions& options, SampleWriter& writer, int decoded) {
     if (part.pictures.empty() || part.size.isEmpty()) {
         return 0;
     }
-    const LayoutPart sampled = SampledPart(part, options);
+    const LayoutPart sampled = SampledPart(part, options, decoded);
     const std::vector<Band> bands = BandsOf(sampled.size);
     Pictures pictures(paths, options, writer);
     const QImage sample = ComposeBands(sampled, bands, options, pictures);

@@ -29,15 +29,20 @@ class SampleWriter {
     virtual QByteArray Encode(const QImage& image, const JoinOptions& options) = 0;
 };
 
-// The most pixels composed for one output, and the most pictures decoded for it.
+// The most pixels composed for one output; the most pictures decoded for one output, and for all
+// outputs of a plan together (but never fewer than kFewestSampledPictures an output).
 inline constexpr qint64 kSamplePixels = 300000;
 inline constexpr int kSampledPictures = 16;
+inline constexpr int kPlanSampledPictures = 96;
+inline constexpr int kFewestSampledPictures = 4;
 
 // The estimated size in bytes of the still output `part` (its first frame when animated), whose
-// entry n shows the picture `paths[n - 1]`. Throws platform::RuntimeError when a picture cannot be
-// decoded, has another size than planned, or the sample cannot be written.
+// entry n shows the picture `paths[n - 1]`, decoding at most `decoded` of its pictures. Throws
+// platform::RuntimeError when a picture cannot be decoded, has another size than planned, or the
+// sample cannot be written.
 qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
-                          const JoinOptions& options, SampleWriter& writer);
+                          const JoinOptions& options, SampleWriter& writer,
+                          int decoded = kSampledPictures);
 
 // The bytes of a GIF or PNG file that are not compressed pixel data (header, palette,
 // extensions, chunk framing); -1 when `file` is neither or is cut short.
