@@ -39,6 +39,7 @@ class ConverterHeaderSource : public HeaderSource, public SampleWriter {
     PictureHeader Read(const QString& path) override;
     QImage Decode(const QString& path) override;
     QByteArray Encode(const QImage& image, const JoinOptions& options) override;
+    std::vector<qint64> FrameBytes(const QString& path) override;
 
   private:
     struct Parts;

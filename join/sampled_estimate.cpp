@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 
 #include "join/bitmap_file.h"
 #include "join/canvas.h"
@@ -165,7 +166,8 @@ qint64 PngContainerBytes(const QByteArray& file) {
     return at == file.size() ? file.size() - data : -1;
 }
 
-qint64 GifContainerBytes(const QByteArray& file) {
+// The pixel data of each image, or none when the file is cut short or holds another block.
+std::optional<std::vector<qint64>> GifImages(const QByteArray& file) {
     const auto byteAt = [&](qsizetype at) { return at < file.size() ? int(quint8(file[at])) : -1; };
     const auto colourTable = [](int flags) { return (flags & 0x80) ? 3 << ((flags & 7) + 1) : 0; };
     // Sub-blocks from `at` to their terminator; returns the position after it, or -1.
@@ -181,23 +183,27 @@ qint64 GifContainerBytes(const QByteArray& file) {
         }
         return at + 1;
     };
+    if (!file.startsWith("GIF8") || file.size() < 13) {
+        return std::nullopt;
+    }
+    std::vector<qint64> images;
     qsizetype at = 13 + colourTable(byteAt(10));
-    qint64 data = 0;
     while (at >= 0) {
         switch (byteAt(at)) {
             case 0x3B:  // trailer
-                return file.size() - data;
+                return images;
             case 0x21:  // extension: label, then its blocks
                 at = skipBlocks(at + 2, nullptr);
                 break;
             case 0x2C:  // image: descriptor, local colour table, LZW code size, then the data
-                at = skipBlocks(at + 10 + colourTable(byteAt(at + 9)) + 1, &data);
+                images.push_back(0);
+                at = skipBlocks(at + 10 + colourTable(byteAt(at + 9)) + 1, &images.back());
                 break;
             default:
-                return -1;
+                return std::nullopt;
         }
     }
-    return -1;
+    return std::nullopt;
 }
 
 // A sample as written: the bytes of its pixel data and the rest.
@@ -214,9 +220,17 @@ PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter
 
 }  // namespace
 
+std::vector<qint64> GifImageBytes(const QByteArray& file) {
+    return GifImages(file).value_or(std::vector<qint64>());
+}
+
 qint64 ContainerBytes(const QByteArray& file) {
-    if (file.startsWith("GIF8") && file.size() >= 13) {
-        return GifContainerBytes(file);
+    if (const std::optional<std::vector<qint64>> images = GifImages(file)) {
+        qint64 data = 0;
+        for (qint64 bytes : *images) {
+            data += bytes;
+        }
+        return file.size() - data;
     }
     if (file.startsWith("\x89PNG\r\n\x1a\n")) {
         return PngContainerBytes(file);
@@ -239,8 +253,26 @@ PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter
 
 }  // namespace
 
+// The share of the part's pictures that the sampled part holds, by weight.
+double SampledShare(const LayoutPart& part, const LayoutPart& sampled,
+                    const std::vector<double>& weights) {
+    const auto weigh = [&](const LayoutPart& of) {
+        double sum = 0;
+        for (const Placement& placement : of.pictures) {
+            const size_t at = size_t(placement.entry - 1);
+            sum += at < weights.size() && weights[at] > 0
+                       ? weights[at]
+                       : double(placement.rect.width()) * placement.rect.height();
+        }
+        return sum;
+    };
+    const double all = weigh(part);
+    return all > 0 ? weigh(sampled) / all : 1.0;
+}
+
 qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
-                          const JoinOptions& options, SampleWriter& writer, int decoded) {
+                          const JoinOptions& options, SampleWriter& writer, int decoded,
+                          const std::vector<double>& weights) {
     if (part.pictures.empty() || part.size.isEmpty()) {
         return 0;
     }
@@ -249,10 +281,14 @@ qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
     Pictures pictures(paths, options, writer);
     const QImage sample = ComposeBands(sampled, bands, options, pictures);
     const PixelData all = Encoded(sample, options, writer);
-    const double pixels = double(part.size.width()) * part.size.height();
+    // The sampled part's pictures stand for all of the part's: a picture of flat colour packs
+    // to a fraction of a noisy one, which the header model foresees well enough to weigh by.
+    const double share =
+        sampled.pictures.size() < part.pictures.size() ? SampledShare(part, sampled, weights) : 1.0;
+    const double pixels = double(sampled.size.width()) * sampled.size.height();
     const double samplePixels = double(sample.width()) * sample.height();
     if (samplePixels >= pixels) {
-        return all.container + all.bytes;
+        return all.container + qint64(std::llround(double(all.bytes) / share));
     }
     // LZW packs long stretches of one colour the better the more of them it has seen, so the
     // data grows more slowly than the pixels on flat pictures and in proportion on busy ones.
@@ -279,8 +315,8 @@ qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
             growth = kMinGrowth;
         }
     }
-    return all.container +
-           qint64(std::llround(double(all.bytes) * std::pow(pixels / samplePixels, growth)));
+    return all.container + qint64(std::llround(double(all.bytes) *
+                                               std::pow(pixels / samplePixels, growth) / share));
 }
 
 }  // namespace join
