@@ -1,6 +1,7 @@
 #include "app/layout_dialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -133,6 +134,15 @@ LayoutDialog::LayoutDialog(options::LayoutDialogModel& model, platform::Dialogs&
     auto* choose = new QPushButton(QStringLiteral("Choose..."), this);
     choose->setAutoDefault(false);
 
+    limitSize_ = new QCheckBox(QStringLiteral("Largest file:"), this);
+    limitSize_->setChecked(model.limitSize());
+    maxBytesText_ = new QLineEdit(model.maxBytesText(), this);
+    maxBytesText_->setPlaceholderText(QStringLiteral("e.g. 500K or 2M"));
+    maxBytesText_->setMaxLength(24);
+    maxBytesText_->setToolTip(
+        QStringLiteral("Every file written stays within this size (K: KiB, M: MiB): the largest "
+                       "reduction, then the most colours, that fit are chosen."));
+
     schematic_ = new LayoutSchematic(model, this);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
@@ -150,6 +160,7 @@ LayoutDialog::LayoutDialog(options::LayoutDialogModel& model, platform::Dialogs&
     background->addLayout(colourRow);
     background->addWidget(transparent_);
     form->addRow(QStringLiteral("Background:"), background);
+    form->addRow(limitSize_, maxBytesText_);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(form);
@@ -182,6 +193,14 @@ LayoutDialog::LayoutDialog(options::LayoutDialogModel& model, platform::Dialogs&
         model_.setColorText(text);
         refresh();
     });
+    connect(limitSize_, &QCheckBox::toggled, this, [this](bool checked) {
+        model_.setLimitSize(checked);
+        refresh();
+    });
+    connect(maxBytesText_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        model_.setMaxBytesText(text);
+        refresh();
+    });
     connect(choose, &QPushButton::clicked, this, [this, &dialogs] {
         model_.chooseColor(dialogs);
         colourText_->setText(model_.colorText());
@@ -204,12 +223,17 @@ void LayoutDialog::refresh() {
             transparent_->setChecked(true);
             break;
     }
-    // A text that is no colour is shown in red and keeps OK from being pressed.
-    QPalette textPalette = palette();
-    if (!model_.colorTextValid()) {
-        textPalette.setColor(QPalette::Text, Qt::red);
-    }
-    colourText_->setPalette(textPalette);
+    // A text that is no colour, or no size, is shown in red and keeps OK from being pressed.
+    const auto mark = [this](QLineEdit* field, bool valid) {
+        QPalette textPalette = palette();
+        if (!valid) {
+            textPalette.setColor(QPalette::Text, Qt::red);
+        }
+        field->setPalette(textPalette);
+    };
+    mark(colourText_, model_.colorTextValid());
+    mark(maxBytesText_, model_.maxBytesTextValid());
+    maxBytesText_->setEnabled(model_.limitSize());
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(model_.canConfirm());
     schematic_->update();
 }

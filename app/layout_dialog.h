@@ -1,6 +1,6 @@
 #pragma once
-// The "Layout..." dialog: alignment, gap, margin, pictures per line and background, with a
-// schematic of the arrangement redrawn as they change. Every edit goes to an
+// The "Layout..." dialog: alignment, gap, margin, pictures per line, background and the largest
+// file wanted, with a schematic of the arrangement redrawn as they change. Every edit goes to an
 // options::LayoutDialogModel, which holds the state; the colour picker goes through
 // platform::Dialogs.
 
@@ -9,6 +9,7 @@
 #include "options/layout_dialog_model.h"
 #include "platform/dialogs.h"
 
+class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
@@ -46,6 +47,8 @@ class LayoutDialog : public QDialog {
     QRadioButton* Colour() const { return colour_; }
     QRadioButton* Transparent() const { return transparent_; }
     QLineEdit* ColourText() const { return colourText_; }
+    QCheckBox* LimitSize() const { return limitSize_; }
+    QLineEdit* MaxBytesText() const { return maxBytesText_; }
     LayoutSchematic* Schematic() const { return schematic_; }
 
   private:
@@ -61,6 +64,8 @@ class LayoutDialog : public QDialog {
     QRadioButton* colour_ = nullptr;
     QRadioButton* transparent_ = nullptr;
     QLineEdit* colourText_ = nullptr;
+    QCheckBox* limitSize_ = nullptr;
+    QLineEdit* maxBytesText_ = nullptr;
     LayoutSchematic* schematic_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
 };

@@ -136,7 +136,7 @@ int RunPlan(const BatchOptions& options, std::FILE* out, std::FILE* err) {
     join::JoinPlan plan;
     try {
         join::ConverterHeaderSource headers;
-        plan = join::PlanJoin(options.files, options.join, headers);
+        plan = join::PlanJoin(options.files, options.join, headers, &headers);
     } catch (const platform::RuntimeError& e) {
         std::fprintf(err, "brindlemark-join: %s\n",
                      OneLine(e.description()).toLocal8Bit().constData());

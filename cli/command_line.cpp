@@ -7,6 +7,7 @@
 
 #include "cli/batch_join.h"
 #include "converter/colour_counts.h"
+#include "join/size_target.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -82,22 +83,13 @@ QString ColourChoicesText() {
 
 // A size in bytes: digits, optionally followed by K (KiB) or M (MiB); at least 1.
 bool ParseSize(const QString& text, qint64& bytes) {
-    qint64 unit = 1;
-    QString digits = text;
-    if (digits.endsWith(QLatin1Char('K'), Qt::CaseInsensitive)) {
-        unit = qint64(1) << 10;
-        digits.chop(1);
-    } else if (digits.endsWith(QLatin1Char('M'), Qt::CaseInsensitive)) {
-        unit = qint64(1) << 20;
-        digits.chop(1);
+    // The shell already split the words: a blank inside one is no size.
+    const std::optional<qint64> size =
+        text == text.trimmed() ? join::ParseByteSize(text) : std::nullopt;
+    if (size) {
+        bytes = *size;
     }
-    bool ok = !digits.isEmpty() && digits.front().isDigit();
-    const qint64 count = ok ? digits.toLongLong(&ok, 10) : 0;
-    if (!ok || count < 1 || count > std::numeric_limits<qint64>::max() / unit) {
-        return false;
-    }
-    bytes = count * unit;
-    return true;
+    return size.has_value();
 }
 
 bool ParseNumber(const QString& text, int& value) {

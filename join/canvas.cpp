@@ -69,6 +69,16 @@ QImage ScaledPicture(const QImage& picture, int width, int height) {
     return scaled;
 }
 
+QImage ReducedPicture(const QImage& picture, int width, int height, bool keepTransparency,
+                      QRgb background) {
+    if (keepTransparency) {
+        return ScaledPicture(picture, width, height);
+    }
+    QImage reduced = BlankPicture(width, height, QColor(background));
+    DrawStretched(reduced, picture);
+    return reduced;
+}
+
 void DrawPicture(QImage& target, const QImage& picture, QPoint at) {
     if (target.isNull() || picture.isNull()) {
         return;

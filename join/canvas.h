@@ -24,6 +24,12 @@ void DrawStretched(QImage& canvas, const QImage& picture);
 // std::bad_alloc when the scaled copy cannot be held.
 QImage ScaledPicture(const QImage& picture, int width, int height);
 
+// `picture` reduced to `width` x `height` as a join reduces it: drawn on `background` (its
+// transparent pixels filled), or keeping its transparency when `keepTransparency`. Throws
+// std::bad_alloc when the reduced copy cannot be held.
+QImage ReducedPicture(const QImage& picture, int width, int height, bool keepTransparency,
+                      QRgb background);
+
 // Draws `picture` at its own size with its top left corner at `at`. On a target with an alpha
 // channel the picture's pixels replace what lies below, transparency included; on an opaque one
 // they are blended over it, so that transparent pixels show the target.

@@ -154,12 +154,8 @@ QImage Job::Reduced(const QImage& picture, int percent, const QString& source) c
     const int width = ReducedSide(picture.width(), percent);
     const int height = ReducedSide(picture.height(), percent);
     try {
-        if (options_.transparentBackground) {
-            return ScaledPicture(picture, width, height);
-        }
-        QImage reduced = BlankPicture(width, height, QColor(options_.background));
-        DrawStretched(reduced, picture);
-        return reduced;
+        return ReducedPicture(picture, width, height, options_.transparentBackground,
+                              options_.background);
     } catch (const std::bad_alloc&) {
         OutOfMemory(source, PictureSizeText(width, height));
     }

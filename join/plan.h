@@ -1,8 +1,9 @@
 #pragma once
 // The plan of a join: what a job with these entries and options would write (file names, sizes,
 // frame counts, which entries each file holds, which entries cannot be read and why) and about how
-// large each file would be. Worked out from the pictures' headers alone: nothing is decoded and
-// nothing is written, so that a long list plans in a fraction of a second.
+// large each file would be. The layout is worked out from the pictures' headers alone and nothing
+// is written; the size is measured on a sample of each output when pictures can be decoded
+// (sampled_estimate.h), and modelled from the headers otherwise.
 
 #include <QByteArray>
 #include <QList>
@@ -13,6 +14,7 @@
 
 #include "join/converter_session.h"
 #include "join/join_options.h"
+#include "join/sampled_estimate.h"
 
 namespace join {
 
@@ -25,15 +27,19 @@ class HeaderSource {
     virtual PictureHeader Read(const QString& path) = 0;
 };
 
-// Headers as the converter reads them: one converter process, in a scratch folder of its own that
-// goes with the object. The listed files are refused as the job refuses them (missing, folders,
-// devices) before the converter opens them.
-class ConverterHeaderSource : public HeaderSource {
+// Headers as the converter reads them, and pictures decoded and samples written by it: one
+// converter process, in a scratch folder of its own that goes with the object. The listed files
+// are refused as the job refuses them (missing, folders, devices) before the converter opens them,
+// and are decoded from copies in that folder, as the job decodes them.
+class ConverterHeaderSource : public HeaderSource, public SampleWriter {
   public:
     // Throws platform::RuntimeError when the converter cannot be installed.
     ConverterHeaderSource();
     ~ConverterHeaderSource() override;
     PictureHeader Read(const QString& path) override;
+    QImage Decode(const QString& path) override;
+    QByteArray Encode(const QImage& image, const JoinOptions& options) override;
+    std::vector<qint64> FrameBytes(const QString& path) override;
 
   private:
     struct Parts;
@@ -66,8 +72,12 @@ struct JoinPlan {
 // Plans a job over `entries` (the list's texts in order) with `options`, reading each entry's
 // headers through `headers`. Sizes are reduced by the job's own rounding; the arrangement and the
 // parts are the job's (PlanLayout). With keepAnimations an output has the frames of the timeline
-// its pictures play in; otherwise 1. Throws ConverterNotStarted when `headers` cannot read any.
-JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, HeaderSource& headers);
+// its pictures play in; otherwise 1. Each output's size is measured on a sample made by
+// `samples` (its first frame; later frames modelled), or modelled from the headers when there is
+// no `samples` or a picture of that output cannot be decoded. Throws ConverterNotStarted when
+// `headers` cannot read any.
+JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, HeaderSource& headers,
+                  SampleWriter* samples = nullptr);
 
 // The plan as JSON: {"outputs": [{"file", "path", "width", "height", "frames", "entries",
 // "estimated_bytes"}], "unreadable": [{"entry", "path", "reason"}]}.

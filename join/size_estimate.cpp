@@ -57,6 +57,11 @@ double PictureBytesPerPixel(const PictureHeader& header, QSize placed, int color
 
 }  // namespace
 
+double ModelledPictureBytes(const EstimatedPicture& picture, const JoinOptions& options) {
+    return double(picture.placed.width()) * picture.placed.height() *
+           PictureBytesPerPixel(picture.header, picture.placed, options.colors, options.dither);
+}
+
 qint64 EstimateOutputBytes(const std::vector<EstimatedPicture>& pictures, QSize canvas, int frames,
                            const JoinOptions& options) {
     // A small picture's palette holds only the colours it uses.

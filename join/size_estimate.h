@@ -19,6 +19,10 @@ struct EstimatedPicture {
     QSize placed;
 };
 
+// The modelled bytes of one still picture's pixels in an output with the colour count and dithering
+// of `options`, without the file's own overhead.
+double ModelledPictureBytes(const EstimatedPicture& picture, const JoinOptions& options);
+
 // The estimated size in bytes of one output file of `canvas` pixels holding `pictures`, written
 // with `frames` frames (1 for a still) and the colour count and dithering of `options`.
 qint64 EstimateOutputBytes(const std::vector<EstimatedPicture>& pictures, QSize canvas, int frames,

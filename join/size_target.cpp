@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -171,6 +172,34 @@ SizeTargetOutcome JoinWithinSize(JoinHost& host, platform::ErrorSink& errors,
         outcome.fitted = false;
     }
     return outcome;
+}
+
+std::optional<qint64> ParseByteSize(const QString& text) {
+    qint64 unit = 1;
+    QString digits = text.trimmed();
+    if (digits.endsWith(QLatin1Char('K'), Qt::CaseInsensitive)) {
+        unit = qint64(1) << 10;
+        digits.chop(1);
+    } else if (digits.endsWith(QLatin1Char('M'), Qt::CaseInsensitive)) {
+        unit = qint64(1) << 20;
+        digits.chop(1);
+    }
+    bool ok = !digits.isEmpty() && digits.front().isDigit();
+    const qint64 count = ok ? digits.toLongLong(&ok, 10) : 0;
+    if (!ok || count < 1 || count > std::numeric_limits<qint64>::max() / unit) {
+        return std::nullopt;
+    }
+    return count * unit;
+}
+
+QString ByteSizeText(qint64 bytes) {
+    if (bytes > 0 && bytes % (qint64(1) << 20) == 0) {
+        return QString::number(bytes >> 20) + QLatin1Char('M');
+    }
+    if (bytes > 0 && bytes % (qint64(1) << 10) == 0) {
+        return QString::number(bytes >> 10) + QLatin1Char('K');
+    }
+    return QString::number(bytes);
 }
 
 QString SizeTargetText(const SizeTargetOutcome& outcome, qint64 maxBytes) {

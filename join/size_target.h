@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "join/join_job.h"
 #include "platform/error_report.h"
@@ -38,6 +39,13 @@ struct SizeTargetOutcome {
 // search with nothing written.
 SizeTargetOutcome JoinWithinSize(JoinHost& host, platform::ErrorSink& errors,
                                  const JoinOptions& options, const JoinRunner& join = JoinImages);
+
+// A size in bytes as users write it: digits, optionally followed by K (KiB) or M (MiB), blanks
+// around it allowed; at least 1. None for anything else.
+std::optional<qint64> ParseByteSize(const QString& text);
+
+// A size the shortest way ParseByteSize reads it back: "2M", "500K" or "1234".
+QString ByteSizeText(qint64 bytes);
 
 // What the search chose, for the user: "Chose 40 % and 256 colours: 1234 bytes, within 2048." or
 // "Nothing fits within 100 bytes: the smallest reachable is 312 bytes (1 % and 8 colours)."

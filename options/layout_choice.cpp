@@ -53,6 +53,7 @@ void ApplyLayoutChoice(const LayoutChoice& choice, join::JoinOptions& options) {
     options.transparentBackground = choice.background == BackgroundKind::Transparent;
     options.background =
         choice.background == BackgroundKind::Color ? choice.color : join::kDefaultBackground;
+    options.maxBytes = choice.maxBytes;
 }
 
 QString ColorText(QRgb color) {

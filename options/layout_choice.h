@@ -1,6 +1,7 @@
 #pragma once
-// The arrangement the "Layout..." dialog edits: alignment, spacing, pictures per line and the
-// background. It maps onto the join options; its defaults give today's join.
+// The arrangement the "Layout..." dialog edits: alignment, spacing, pictures per line, the
+// background and the largest file wanted. It maps onto the join options; its defaults give
+// today's join.
 
 #include <QRgb>
 #include <QString>
@@ -25,12 +26,15 @@ struct LayoutChoice {
     BackgroundKind background = BackgroundKind::Window;
     // The colour of BackgroundKind::Color; remembered while another background is chosen.
     QRgb color = join::kDefaultBackground;
+    // The largest file wanted in bytes, 0 for any size: the reduction and colour count are then
+    // chosen to fit it, as the batch command's --max-bytes does.
+    qint64 maxBytes = 0;
 
     bool operator==(const LayoutChoice&) const = default;
 };
 
-// Fills the arrangement and background fields of `options` from `choice`; the window colour is
-// join::kDefaultBackground.
+// Fills the arrangement, background and size target fields of `options` from `choice`; the window
+// colour is join::kDefaultBackground.
 void ApplyLayoutChoice(const LayoutChoice& choice, join::JoinOptions& options);
 
 // The colour as "#rrggbb" (lower case), and back: "#rrggbb" or "rrggbb" in either case,

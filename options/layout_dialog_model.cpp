@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "join/size_target.h"
+
 namespace options {
 
 namespace {
@@ -23,7 +25,9 @@ LayoutDialogModel::LayoutDialogModel(const LayoutChoice& initial, join::Directio
     : choice_(initial),
       direction_(direction),
       pictures_(pictures),
-      colorText_(ColorText(initial.color)) {}
+      colorText_(ColorText(initial.color)),
+      limitSize_(initial.maxBytes > 0),
+      maxBytesText_(initial.maxBytes > 0 ? join::ByteSizeText(initial.maxBytes) : QString()) {}
 
 void LayoutDialogModel::setAlignment(join::Alignment alignment) {
     choice_.alignment = alignment;
@@ -66,8 +70,18 @@ void LayoutDialogModel::chooseColor(platform::Dialogs& dialogs) {
     colorTextValid_ = true;
 }
 
+void LayoutDialogModel::setLimitSize(bool limit) {
+    limitSize_ = limit;
+    setMaxBytesText(maxBytesText_);
+}
+
+void LayoutDialogModel::setMaxBytesText(const QString& text) {
+    maxBytesText_ = text;
+    choice_.maxBytes = limitSize_ ? join::ParseByteSize(text).value_or(0) : 0;
+}
+
 bool LayoutDialogModel::canConfirm() const {
-    return colorTextValid_ || choice_.background != BackgroundKind::Color;
+    return (colorTextValid_ || choice_.background != BackgroundKind::Color) && maxBytesTextValid();
 }
 
 QString LayoutDialogModel::perLineCaption() const {

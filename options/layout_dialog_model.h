@@ -44,6 +44,16 @@ class LayoutDialogModel {
     const QString& colorText() const { return colorText_; }
     bool colorTextValid() const { return colorTextValid_; }
 
+    // "Largest file:": whether the size is limited, and the size field ("500K", "2M" or bytes).
+    // With the box ticked, a size becomes the largest file wanted; any other text leaves the
+    // choice without a limit and the dialog cannot be confirmed until the text is a size again or
+    // the box is cleared. Clearing the box lifts the limit and keeps the text.
+    void setLimitSize(bool limit);
+    void setMaxBytesText(const QString& text);
+    bool limitSize() const { return limitSize_; }
+    const QString& maxBytesText() const { return maxBytesText_; }
+    bool maxBytesTextValid() const { return !limitSize_ || choice_.maxBytes > 0; }
+
     // "Choose...": the colour picker at the current colour; a chosen colour becomes the
     // background colour, chooses it and replaces the text. Cancel changes nothing.
     void chooseColor(platform::Dialogs& dialogs);
@@ -74,6 +84,8 @@ class LayoutDialogModel {
     std::vector<QSize> knownSizes_;
     QString colorText_;
     bool colorTextValid_ = true;
+    bool limitSize_ = false;
+    QString maxBytesText_;
 };
 
 }  // namespace options

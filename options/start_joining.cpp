@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "join/size_target.h"
 #include "options/output_folder.h"
 #include "platform/paths.h"
 
@@ -19,7 +20,7 @@ QString CancelledText() {
     return QStringLiteral("Cancelled.");
 }
 
-QString DoneText(const join::JoinResult& result) {
+QString DoneText(const join::JoinResult& result, const QString& note) {
     const QStringList& written = result.written;
     QString text = QStringLiteral("Done.\r\r");
     if (written.size() == 1) {
@@ -28,6 +29,9 @@ QString DoneText(const join::JoinResult& result) {
         text += QStringLiteral("Written: %1 parts, %2 to %3")
                     .arg(written.size())
                     .arg(written.first(), written.last());
+    }
+    if (!note.isEmpty()) {
+        text += QStringLiteral("\r\r") + note;
     }
     // An animated join says which cycle it chose, as the batch command does.
     if (!result.cycle.isEmpty()) {
@@ -41,8 +45,9 @@ QString DoneText(const join::JoinResult& result) {
     return text;
 }
 
-void OfferOutputFolder(platform::Dialogs& dialogs, const join::JoinResult& result) {
-    const QString question = DoneText(result) + QStringLiteral("\r\rOpen the output folder?");
+void OfferOutputFolder(platform::Dialogs& dialogs, const join::JoinResult& result,
+                       const QString& note) {
+    const QString question = DoneText(result, note) + QStringLiteral("\r\rOpen the output folder?");
     if (dialogs.messageBox(question, platform::kYesNo) != platform::kAnswerYes) {
         return;
     }
@@ -84,11 +89,22 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
             return options && options->direction == direction;
         };
         join::JoinResult result;
+        QString sizeNote;  // what a size target chose, or the smallest size reachable
+        const auto runJob = [&] {
+            if (options->maxBytes <= 0) {
+                result = joinImages(window, errors, *options);
+                return;
+            }
+            const join::SizeTargetOutcome outcome =
+                join::JoinWithinSize(window, errors, *options, joinImages);
+            result = outcome.result;
+            sizeNote = join::SizeTargetText(outcome, options->maxBytes);
+        };
         window.SetJobRunning(true);
         if (report.test(112, [&] { return chosen(join::Direction::Vertical); })) {
-            report.step(114, [&] { result = joinImages(window, errors, options.value()); });
+            report.step(114, runJob);
         } else if (report.test(116, [&] { return chosen(join::Direction::Horizontal); })) {
-            report.step(118, [&] { result = joinImages(window, errors, options.value()); });
+            report.step(118, runJob);
         }
         window.SetJobRunning(false);
         report.step(120, [&] { window.SetMousePointer(kPointerDefault); });
@@ -104,11 +120,14 @@ void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
                 return;
             }
             if (!result.written.isEmpty()) {
-                OfferOutputFolder(dialogs, result);
+                OfferOutputFolder(dialogs, result, sizeNote);
             } else {
                 const QString shown = folder.value_or(window.Options().outputFolder());
-                dialogs.messageBox(QStringLiteral("No GIF was written to ") + shown + ".",
-                                   platform::kOkOnly);
+                QString text = QStringLiteral("No GIF was written to ") + shown + ".";
+                if (!sizeNote.isEmpty()) {
+                    text += QStringLiteral("\r\r") + sizeNote;
+                }
+                dialogs.messageBox(text, platform::kOkOnly);
             }
         });
     }

@@ -51,15 +51,18 @@ QString ProgressBarRestText();
 // The progress bar's caption after a job that was asked to stop.
 QString CancelledText();
 
-// The message after a job that wrote `result`: "Done.", what was written, and how many pictures
-// are missing when some could not be joined.
-QString DoneText(const join::JoinResult& result);
+// The message after a job that wrote `result`: "Done.", what was written, `note` when there is one
+// (what a size target chose), and how many pictures are missing when some could not be joined.
+QString DoneText(const join::JoinResult& result, const QString& note = {});
 
 // Shows DoneText for `result`, which wrote something, asking whether to open the folder it was
 // written to; on Yes asks the desktop to open it, and tells the user when that fails.
-void OfferOutputFolder(platform::Dialogs& dialogs, const join::JoinResult& result);
+void OfferOutputFolder(platform::Dialogs& dialogs, const join::JoinResult& result,
+                       const QString& note = {});
 
-// Runs the command. `joining` is the window's flag: a call while it is set returns at once.
+// Runs the command. `joining` is the window's flag: a call while it is set returns at once. With a
+// largest file chosen, the job is join::JoinWithinSize over `joinImages`, and the message says what
+// it chose, or, when nothing fits, the smallest size reachable (nothing is then written).
 void StartJoining(JoinWindow& window, bool& joining, platform::Dialogs& dialogs,
                   platform::ErrorSink& errors, const JoinFunction& joinImages);
 

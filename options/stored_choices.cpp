@@ -1,5 +1,6 @@
 #include "options/stored_choices.h"
 
+#include "join/size_target.h"
 #include "settings/setting_keys.h"
 
 namespace options {
@@ -56,6 +57,8 @@ LayoutChoice ReadLayoutChoice(settings::SettingsStore& store) {
                             .value_or(defaults.background);
     choice.color = ParseColorText(settings::ReadKey(store, settings::kBackgroundColorKey))
                        .value_or(defaults.color);
+    choice.maxBytes = join::ParseByteSize(settings::ReadKey(store, settings::kMaxBytesKey))
+                          .value_or(defaults.maxBytes);
     return choice;
 }
 
@@ -66,6 +69,7 @@ void WriteLayoutChoice(settings::SettingsStore& store, const LayoutChoice& choic
     settings::WriteKey(store, settings::kPerLineKey, QString::number(choice.perLine));
     settings::WriteKey(store, settings::kBackgroundKey, BackgroundText(choice.background));
     settings::WriteKey(store, settings::kBackgroundColorKey, ColorText(choice.color));
+    settings::WriteKey(store, settings::kMaxBytesKey, join::ByteSizeText(choice.maxBytes));
 }
 
 }  // namespace options

@@ -53,6 +53,8 @@ inline const Key kMarginKey{QStringLiteral("Margin"), QStringLiteral("0")};
 inline const Key kPerLineKey{QStringLiteral("PerLine"), QStringLiteral("0")};
 inline const Key kBackgroundKey{QStringLiteral("Background"), QStringLiteral("window")};
 inline const Key kBackgroundColorKey{QStringLiteral("BackgroundColor"), QStringLiteral("#f0f0f0")};
+// The largest file wanted, as "500K", "2M" or a count of bytes; "0" for any size.
+inline const Key kMaxBytesKey{QStringLiteral("MaxBytes"), QStringLiteral("0")};
 
 // The folder last chosen with the output folder's "...", exactly as the picker returned it.
 inline const Key kOutputPickerFolderKey{QStringLiteral("LastFolderDot"), QString()};

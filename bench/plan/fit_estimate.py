@@ -13,7 +13,8 @@ by least squares on the GIF inputs (printing how far the fit is off on them), th
 kind's factor on the input bytes. The pictures are split by name: half are fitted on. With
 --write-model the constants are written as the C++ header. Then it checks the estimate that
 `brindlemark-join --plan` prints against real joins of lists of 2 to 6 mixed pictures that were
-not fitted on, and prints the relative error's distribution (and the fitted set's).
+not fitted on, and prints the relative error's distribution (and the fitted set's); then of long
+lists cut into parts (each part a case) and of animated pictures joined with every frame kept.
 """
 import math
 import os
@@ -102,7 +103,8 @@ def reduced(side, percent):
     return max(value, 1) if side > 0 else 0
 
 
-def join(build, work, files, colours, dither, percent, plan=False, vertical=False):
+def join(build, work, files, colours, dither, percent, plan=False, vertical=False, animate=False,
+         per_output=False):
     out = os.path.join(work, "out")
     os.makedirs(out, exist_ok=True)
     for f in os.listdir(out):
@@ -114,12 +116,16 @@ def join(build, work, files, colours, dither, percent, plan=False, vertical=Fals
         args += ["--reduce", str(percent)]
     if vertical:
         args.append("--vertical")
+    if animate:
+        args.append("--animate")
     if plan:
         import json
         result = json.loads(run(args + ["--plan", "--"] + files).stdout)
-        return sum(o["estimated_bytes"] for o in result["outputs"])
-    run(args + ["--"] + files, env=dict(os.environ, TEMP=os.path.join(work, "temp")))
-    return sum(os.path.getsize(os.path.join(out, f)) for f in os.listdir(out))
+        sizes = [o["estimated_bytes"] for o in result["outputs"]]
+    else:
+        run(args + ["--"] + files, env=dict(os.environ, TEMP=os.path.join(work, "temp")))
+        sizes = [os.path.getsize(os.path.join(out, f)) for f in sorted(os.listdir(out))]
+    return sizes if per_output else sum(sizes)
 
 
 def solve(rows, values):
@@ -247,6 +253,34 @@ def distribution(name, errors):
           f"p90={pick(0.9):6.1%} max={errors[-1]:6.1%} within 15%={within:6.1%}")
 
 
+def make_animations(work):
+    """Animated GIFs of 3 to 6 frames: drifting plasma, a moving disc on a still field."""
+    folder = os.path.join(work, "animated")
+    done = os.path.join(folder, "done")
+    if not os.path.exists(done):
+        os.makedirs(folder, exist_ok=True)
+        rng = random.Random(5)
+        for i in range(6):
+            w, h = rng.randint(80, 260), rng.randint(80, 260)
+            frames = []
+            for f in range(3 + i % 4):
+                frame = os.path.join(folder, f"frame{i}-{f}.png")
+                if i % 2 == 0:
+                    run([MAGICK, "-seed", str(10 * i + f), "-size", f"{w}x{h}",
+                         "plasma:fractal", "-blur", "0x1", frame])
+                else:
+                    x = 10 + f * w // 8
+                    run([MAGICK, "-size", f"{w}x{h}", "gradient:khaki-teal", "-fill", "crimson",
+                         "-draw", f"circle {x},{h // 2} {x + 12},{h // 2}", frame])
+                frames.append(frame)
+            run([MAGICK, "-delay", str(5 + 5 * (i % 3))] + frames +
+                ["-loop", "0", os.path.join(folder, f"anim{i}.gif")])
+            for frame in frames:
+                os.remove(frame)
+        open(done, "w").close()
+    return sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".gif"))
+
+
 def evaluate(build, work, corpus):
     rng = random.Random(11)
     lists = [rng.sample(corpus, rng.randint(2, 6)) for _ in range(12)]
@@ -268,6 +302,32 @@ def evaluate(build, work, corpus):
     signed = sorted(errors)
     print(f"{'':<28} signed: min={signed[0]:+.1%} median={signed[len(signed) // 2]:+.1%} "
           f"max={signed[-1]:+.1%}")
+
+    # Long lists: parts past the strip width, and only some pictures of each part decoded. Each
+    # output file is a case.
+    parts = []
+    for n in (70, 90, 120):
+        files = [rng.choice(corpus) for _ in range(n)]
+        for colours, dither, percent in ((256, False, 100), (64, True, 100), (16, False, 70)):
+            estimates = join(build, work, files, colours, dither, percent, plan=True,
+                             per_output=True)
+            reals = join(build, work, files, colours, dither, percent, per_output=True)
+            if len(estimates) != len(reals):
+                raise SystemExit(f"the plan has {len(estimates)} outputs, the join {len(reals)}")
+            parts += [(e - r) / r for e, r in zip(estimates, reals)]
+    distribution("long lists, each part", parts)
+
+    # Animated pictures with stills, every frame kept.
+    animations = make_animations(work)
+    animated = []
+    for i in range(8):
+        files = rng.sample(animations, rng.randint(1, 3)) + rng.sample(corpus, rng.randint(0, 2))
+        rng.shuffle(files)
+        for colours, dither in ((256, False), (64, True)):
+            estimate = join(build, work, files, colours, dither, 100, plan=True, animate=True)
+            real = join(build, work, files, colours, dither, 100, animate=True)
+            animated.append((estimate - real) / real)
+    distribution("animated, frames kept", animated)
 
 
 def main():

@@ -113,6 +113,8 @@ TEST_F(WindowOptionsTest, LayoutButtonOpensTheDialogOverTheWindowsState) {
         model.setGap(6);
         model.setPerLine(3);
         model.setColorText("#204060");
+        model.setLimitSize(true);
+        model.setMaxBytesText("500K");
         return confirm;
     });
 
@@ -129,12 +131,14 @@ TEST_F(WindowOptionsTest, LayoutButtonOpensTheDialogOverTheWindowsState) {
     EXPECT_EQ(joined.perLine, 3);
     EXPECT_EQ(joined.background, qRgb(0x20, 0x40, 0x60));
     EXPECT_FALSE(joined.transparentBackground);
+    EXPECT_EQ(joined.maxBytes, 500 * 1024);
     EXPECT_EQ(store.writes, QList<Write>({{"Alignment", "end"},
                                           {"Gap", "6"},
                                           {"Margin", "0"},
                                           {"PerLine", "3"},
                                           {"Background", "color"},
-                                          {"BackgroundColor", "#204060"}}));
+                                          {"BackgroundColor", "#204060"},
+                                          {"MaxBytes", "500K"}}));
 
     // The same choice confirmed again writes nothing.
     store.writes.clear();
@@ -191,6 +195,7 @@ TEST_F(WindowOptionsTest, ARestartRestoresTheOptionsAndBadTextsGiveTheDefaults) 
     store.Seed("Margin", "lots");  // bad: no margin
     store.Seed("PerLine", "4");
     store.Seed("Background", "transparent");
+    store.Seed("MaxBytes", "2M");
     form.Form_Load();
 
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messageTexts().join("\n").toStdString();
@@ -205,11 +210,12 @@ TEST_F(WindowOptionsTest, ARestartRestoresTheOptionsAndBadTextsGiveTheDefaults) 
     EXPECT_EQ(joined.margin, 0);
     EXPECT_EQ(joined.perLine, 4);
     EXPECT_TRUE(joined.transparentBackground);
+    EXPECT_EQ(joined.maxBytes, 2 << 20);
 
     // Bad texts everywhere: every option as today, and no error report.
     testing_support::RecordingStore bad;
     for (const char* key : {"Check3", "Combo1", "Alignment", "Gap", "Margin", "PerLine",
-                            "Background", "BackgroundColor"}) {
+                            "Background", "BackgroundColor", "MaxBytes"}) {
         bad.Seed(key, "??");
     }
     platform::ScriptedDialogs quiet;
@@ -272,6 +278,23 @@ TEST(LayoutDialog, ControlsEditTheModelAndTheSchematicShowsTheBackground) {
 
     dialog.Transparent()->click();
     EXPECT_EQ(model.choice().background, options::BackgroundKind::Transparent);
+    EXPECT_TRUE(ok->isEnabled());
+
+    // "Largest file:": off, the field is idle and any size goes; on, the field's size is the
+    // limit, and a text that is no size keeps OK from being pressed.
+    EXPECT_FALSE(dialog.LimitSize()->isChecked());
+    EXPECT_FALSE(dialog.MaxBytesText()->isEnabled());
+    dialog.LimitSize()->click();
+    EXPECT_TRUE(dialog.MaxBytesText()->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());  // on, with no size yet
+    QTest::keyClicks(dialog.MaxBytesText(), "2M");
+    EXPECT_EQ(model.choice().maxBytes, 2 << 20);
+    EXPECT_TRUE(ok->isEnabled());
+    QTest::keyClicks(dialog.MaxBytesText(), "B");
+    EXPECT_EQ(model.choice().maxBytes, 0);
+    EXPECT_FALSE(ok->isEnabled());
+    dialog.LimitSize()->click();  // off again: no limit, whatever the text
+    EXPECT_EQ(model.choice().maxBytes, 0);
     EXPECT_TRUE(ok->isEnabled());
 }
 

@@ -190,6 +190,16 @@ class PlanAgainstJob : public testing::Test {
     }
     QString In(const QString& name) const { return dir_.filePath(name); }
     QString Out() const { return dir_.filePath("out") + "/"; }
+    // The listed pictures' paths, with the output folder emptied for the next case.
+    QStringList Fresh(const QStringList& names) const {
+        QDir(Out()).removeRecursively();
+        QDir().mkpath(Out());
+        QStringList paths;
+        for (const QString& name : names) {
+            paths.append(In(name));
+        }
+        return paths;
+    }
 
     QTemporaryDir dir_;
 };
@@ -237,14 +247,9 @@ TEST_F(PlanAgainstJob, ThePlanIsWhatTheJobWrites) {
     join::ConverterHeaderSource headers;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(Out()).removeRecursively();
-        QDir().mkpath(Out());
+        const QStringList entries = Fresh(c.entries);
         join::JoinOptions options = c.options;
         options.outputFolder = Out();
-        QStringList entries;
-        for (const QString& name : c.entries) {
-            entries.append(In(name));
-        }
         const join::JoinPlan plan = join::PlanJoin(entries, options, headers);
 
         jointest::TestHost host;
@@ -271,6 +276,127 @@ TEST_F(PlanAgainstJob, ThePlanIsWhatTheJobWrites) {
             EXPECT_TRUE(sink.messages.filter(u.reason).size() == 1) << u.reason.toStdString();
         }
     }
+}
+
+// Pictures the estimate must tell apart: flat areas pack to almost nothing, noise hardly packs.
+QImage Noisy(int width, int height, quint32 seed, int amplitude) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = seed;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int n = int(state >> 24) * amplitude / 255;
+            line[x] = qRgb((x * 255 / width + n) % 256, (y * 255 / height + n) % 256,
+                           (x + y + 2 * n) % 256);
+        }
+    }
+    return image;
+}
+
+QImage Flat(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 240));
+    for (int y = height / 4; y < height / 2; ++y) {
+        for (int x = width / 5; x < width / 2; ++x) {
+            image.setPixel(x, y, qRgb(20, 40, 160));
+        }
+    }
+    return image;
+}
+
+// The estimate against the bytes the job writes, on outputs large enough to be sampled in bands
+// (and, with many pictures, by every k-th picture).
+TEST_F(PlanAgainstJob, TheEstimateIsNearTheBytesWritten) {
+    ASSERT_TRUE(Noisy(700, 520, 1, 255).save(In("noise.png")));
+    ASSERT_TRUE(Noisy(640, 480, 2, 40).save(In("grain.png")));
+    ASSERT_TRUE(Flat(800, 600).save(In("flat.png")));
+    ASSERT_TRUE(jointest::MakeGif(Noisy(90, 70, 3, 80), In("small.gif")));
+    join::JoinOptions dithered;
+    dithered.dither = true;
+    dithered.colors = 32;
+    join::JoinOptions reduced;
+    reduced.reduced = true;
+    reduced.percent = 55;
+    join::JoinOptions stacked;
+    stacked.direction = join::Direction::Vertical;
+    stacked.colors = 64;
+    // Distinct pictures: copies of one side by side pack better than the pictures apart.
+    QStringList many;
+    for (int i = 0; i < 72; ++i) {
+        const QString name = QStringLiteral("grain-%1.png").arg(i);
+        if (i % 4 != 0) {
+            ASSERT_TRUE(Noisy(320, 240, quint32(10 + i), 20 + i).save(In(name)));
+        }
+        many.append(i % 4 == 0 ? QStringLiteral("small.gif") : name);
+    }
+    const struct {
+        const char* name;
+        QStringList entries;
+        join::JoinOptions options;
+    } cases[] = {
+        {"flat", {"flat.png", "flat.png"}, {}},
+        {"noisy", {"noise.png", "grain.png"}, {}},
+        {"dithered", {"grain.png", "flat.png", "noise.png"}, dithered},
+        {"reduced", {"noise.png", "flat.png", "grain.png"}, reduced},
+        {"stacked", {"grain.png", "flat.png"}, stacked},
+        {"many pictures, in parts", many, {}},
+    };
+    join::ConverterHeaderSource converter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList entries = Fresh(c.entries);
+        join::JoinOptions options = c.options;
+        options.outputFolder = Out();
+        const join::JoinPlan plan = join::PlanJoin(entries, options, converter, &converter);
+        const join::JoinPlan modelled = join::PlanJoin(entries, options, converter);
+        jointest::TestHost host;
+        host.entries = entries;
+        jointest::RecordingSink sink;
+        const join::JoinResult result = join::JoinImages(host, sink, options);
+        ASSERT_EQ(plan.outputs.size(), size_t(result.written.size()));
+        for (size_t i = 0; i < plan.outputs.size(); ++i) {
+            const qint64 written = QFileInfo(result.written[qsizetype(i)]).size();
+            const qint64 estimated = plan.outputs[i].estimatedBytes;
+            EXPECT_NEAR(double(estimated), double(written), 0.1 * double(written))
+                << "output " << i << ": estimated " << estimated << ", written " << written
+                << ", modelled " << modelled.outputs[i].estimatedBytes;
+        }
+    }
+}
+
+// A picture whose header reads but whose pixels do not decode: the plan still comes, its output
+// estimated from the headers as before, and the picture stays in the plan (the job reports it).
+TEST_F(PlanAgainstJob, APictureThatDoesNotDecodeFallsBackToTheHeaders) {
+    ASSERT_TRUE(Noisy(300, 200, 4, 120).save(In("good.png")));
+    QFile good(In("good.png"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray bytes = good.readAll();
+    // Damage the compressed pixels, keeping the header intact.
+    const qsizetype data = bytes.indexOf("IDAT") + 40;
+    ASSERT_LT(data, bytes.size());
+    for (qsizetype i = data; i < data + 64 && i < bytes.size() - 12; ++i) {
+        bytes[i] = char(bytes[i] ^ 0x5a);
+    }
+    QFile broken(In("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(bytes);
+    broken.close();
+
+    join::JoinOptions options;
+    options.outputFolder = Out();
+    const QStringList entries = {In("good.png"), In("broken.png")};
+    join::ConverterHeaderSource converter;
+    ASSERT_NO_THROW(converter.Read(In("broken.png")));
+    EXPECT_THROW(converter.Decode(In("broken.png")), platform::RuntimeError);
+    const join::JoinPlan plan = join::PlanJoin(entries, options, converter, &converter);
+    const join::JoinPlan modelled = join::PlanJoin(entries, options, converter);
+    ASSERT_EQ(plan.outputs.size(), size_t(1));
+    EXPECT_EQ(plan.outputs[0].entries, QList<int>({1, 2}));
+    EXPECT_EQ(plan.outputs[0].estimatedBytes, modelled.outputs[0].estimatedBytes);
+    EXPECT_TRUE(plan.unreadable.empty());
+    // Only the sampler's scratch files were made, and they are gone.
+    EXPECT_EQ(QDir(Out()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ TEST_F(OptionsPanelTest, EachHandlerWritesItsKeysInOrder) {
              layout.perLine = 3;
              layout.background = options::BackgroundKind::Transparent;
              layout.color = qRgb(0x12, 0xab, 0xef);
+             layout.maxBytes = 1536;
              c.setLayout(layout);
          },
          {{"Alignment", "center"},
@@ -105,7 +106,8 @@ TEST_F(OptionsPanelTest, EachHandlerWritesItsKeysInOrder) {
           {"Margin", "12"},
           {"PerLine", "3"},
           {"Background", "transparent"},
-          {"BackgroundColor", "#12abef"}}},
+          {"BackgroundColor", "#12abef"},
+          {"MaxBytes", "1536"}}},
     };
     for (const Case& c : cases) {
         testing_support::RecordingStore fresh;

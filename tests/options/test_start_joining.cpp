@@ -258,6 +258,62 @@ TEST_F(StartJoiningTest, AJobThatWroteNothingIsNotReportedAsDone) {
     EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
 }
 
+// With a largest file chosen, the window's job is the batch command's search: a stand-in join
+// writes percent x colours bytes, so that what fits is known.
+TEST_F(StartJoiningTest, ALargestFileIsKeptByTheSearchAndTheMessageSaysWhatItChose) {
+    const options::JoinFunction sizedJoin = [this](join::JoinHost&, platform::ErrorSink&,
+                                                   join::JoinOptions options) {
+        calls.append({options, window.pointer, window.running});
+        const int percent = options.reduced ? options.percent : 100;
+        const QString path = options.outputFolder + "joined.gif";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(qsizetype(percent) * options.colors, 'x'));
+        join::JoinResult result;
+        result.written = {path};
+        result.entries = result.placed = 2;
+        return result;
+    };
+    const struct {
+        qint64 maxBytes;
+        qint64 written;  // 0: nothing
+        const char* note;
+    } cases[] = {
+        {30000, 25600, "Chose full size and 256 colours: 25600 bytes, within 30000."},
+        {5000, 4864, "Chose 19 % and 256 colours: 4864 bytes, within 5000."},
+        {100, 64, "Chose 1 % and 64 colours: 64 bytes, within 100."},
+        {5, 0,
+         "Nothing fits within 5 bytes: the smallest reachable is 8 bytes (1 % and 8 "
+         "colours)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxBytes);
+        dialogs.messages.clear();
+        QFile::remove(dir.filePath("joined.gif"));
+        options::LayoutChoice layout;
+        layout.maxBytes = c.maxBytes;
+        window.options.setLayout(layout);
+        run(sizedJoin);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString folder = window.options.outputFolder();
+        if (c.written > 0) {
+            join::JoinResult shown;
+            shown.written = {folder + "joined.gif"};
+            shown.entries = shown.placed = 2;
+            EXPECT_EQ(dialogs.messages[0].text,
+                      options::DoneText(shown, c.note) + "\r\rOpen the output folder?");
+            EXPECT_EQ(QFileInfo(dir.filePath("joined.gif")).size(), c.written);
+        } else {
+            EXPECT_EQ(dialogs.messages[0].text,
+                      "No GIF was written to " + folder + ".\r\r" + c.note);
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath("joined.gif")));
+        }
+        // Only the chosen file is in the output folder: every candidate was made elsewhere.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  c.written > 0 ? QStringList{"joined.gif"} : QStringList());
+    }
+}
+
 struct RefusalCase {
     const char* name;
     bool emptyList;

@@ -1,0 +1,61 @@
+#pragma once
+// The size of an output measured on a sample of it rather than guessed from headers: how well
+// pictures pack shows only once their pixels are quantized and compressed. The pictures are
+// decoded and reduced as the job does; bands of whole output rows spread over the canvas are
+// composed as the job composes them and written by the converter with the job's colour count,
+// dithering, interlacing and format (its own palette choice and encoder); the bytes of the pixel
+// data are then scaled by the pixels left out. With many pictures in one output only every k-th
+// is decoded: they are laid out alone, as the job would lay them out, and that smaller canvas is
+// sampled instead.
+
+#include <QByteArray>
+#include <QImage>
+#include <QStringList>
+#include <vector>
+
+#include "join/join_options.h"
+#include "join/layout.h"
+
+namespace join {
+
+// Decodes pictures and writes samples as the job does.
+class SampleWriter {
+  public:
+    virtual ~SampleWriter() = default;
+    // The picture listed as `path` at full size, as the job loads it (a GIF's first frame).
+    // Throws platform::RuntimeError naming `path` when it cannot be decoded.
+    virtual QImage Decode(const QString& path) = 0;
+    // The file a job with `options` writes for the composite `image` (GIF or PNG). Throws
+    // platform::RuntimeError when it cannot be written.
+    virtual QByteArray Encode(const QImage& image, const JoinOptions& options) = 0;
+    // The bytes of compressed pixel data of each frame of the GIF listed as `path` (empty for
+    // other kinds). Throws platform::RuntimeError naming `path` when it cannot be read.
+    virtual std::vector<qint64> FrameBytes(const QString& path) = 0;
+};
+
+// The most pixels composed for one output; the most pictures decoded for one output, and for all
+// outputs of a plan together (but never fewer than kFewestSampledPictures an output).
+inline constexpr qint64 kSamplePixels = 300000;
+inline constexpr int kSampledPictures = 32;
+inline constexpr int kPlanSampledPictures = 96;
+inline constexpr int kFewestSampledPictures = 4;
+
+// The estimated size in bytes of the still output `part` (its first frame when animated), whose
+// entry n shows the picture `paths[n - 1]`, decoding at most `decoded` of its pictures. When only
+// some are decoded, the bytes of those stand for all in proportion to `weights[n - 1]` (what the
+// header model expects of each; the pictures' areas when there are none). Throws
+// platform::RuntimeError when a picture cannot be decoded, has another size than planned, or the
+// sample cannot be written.
+qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
+                          const JoinOptions& options, SampleWriter& writer,
+                          int decoded = kSampledPictures, const std::vector<double>& weights = {});
+
+// The bytes of a GIF or PNG file that are not compressed pixel data (header, palette,
+// extensions, chunk framing); -1 when `file` is neither or is cut short.
+qint64 ContainerBytes(const QByteArray& file);
+
+// The bytes of compressed pixel data of each image of a GIF, in order; none when `file` is no GIF
+// or is cut short.
+std::vector<qint64> GifImageBytes(const QByteArray& file);
+
+}  // namespace join
