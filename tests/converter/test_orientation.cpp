@@ -71,9 +71,9 @@ class JpegOrientation : public ::testing::TestWithParam<Oriented> {};
 // A wide picture with distinct corners, so that every turn and mirror gives a different result.
 TEST_P(JpegOrientation, TurnsThePictureUpright) {
     const Oriented c = GetParam();
-    const QByteArray plain = EncodeWithQt(TestPattern(48, 32, false), "jpeg", 95);
+    const QByteArray plain = EncodePicture(TestPattern(48, 32, false), "jpeg", 95);
     const QByteArray tagged = WithExifOrientation(plain, c.orientation, c.bigEndian);
-    const QImage expected = Upright(DecodeWithQt(plain, "jpeg"), c.orientation);
+    const QImage expected = Upright(DecodePicture(plain, "jpeg"), c.orientation);
 
     const QImage decoded = Convert(tagged);
     EXPECT_EQ(decoded.size(), expected.size());
@@ -129,10 +129,10 @@ QByteArray Patched(QByteArray jpeg, int at, QByteArray bytes) {
 class DamagedExif : public ::testing::TestWithParam<Damaged> {};
 
 TEST_P(DamagedExif, LeavesThePictureAsStored) {
-    const QByteArray plain = EncodeWithQt(TestPattern(48, 32, false), "jpeg", 95);
+    const QByteArray plain = EncodePicture(TestPattern(48, 32, false), "jpeg", 95);
     const QByteArray damaged = GetParam().damage(WithExifOrientation(plain, 6, false));
     const QImage decoded = Convert(damaged);
-    EXPECT_LE(MaxDifference(decoded, DecodeWithQt(plain, "jpeg")), 2);
+    EXPECT_LE(MaxDifference(decoded, DecodePicture(plain, "jpeg")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,8 +194,12 @@ INSTANTIATE_TEST_SUITE_P(Markers, CmykJpeg, ::testing::Bool(), [](const auto& in
 
 // Qt reads Adobe's inverted CMYK too; it should see the same picture.
 TEST(CmykJpegAgainstQt, AdobeInvertedMatchesQt) {
+    if (!QImageReader::supportedImageFormats().contains("jpeg")) {
+        GTEST_SKIP() << "this Qt has no JPEG reader (the static Windows build leaves it out)";
+    }
     const QByteArray bytes = InkBlocks(true);
-    EXPECT_LE(MaxDifference(Convert(bytes), DecodeWithQt(bytes, "jpeg")), 2);
+    const QImage qt = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_ARGB32);
+    EXPECT_LE(MaxDifference(Convert(bytes), qt), 2);
 }
 
 }  // namespace
