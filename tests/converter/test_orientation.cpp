@@ -48,6 +48,11 @@ QImage Convert(const QByteArray& bytes) {
     return LoadWithQt(dir.filePath("photo.bmp"));
 }
 
+// The static Windows build of Qt leaves its JPEG reader out.
+bool QtReadsJpeg() {
+    return QImageReader::supportedImageFormats().contains("jpeg");
+}
+
 QImage QtAutoTransformed(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -78,7 +83,9 @@ TEST_P(JpegOrientation, TurnsThePictureUpright) {
     const QImage decoded = Convert(tagged);
     EXPECT_EQ(decoded.size(), expected.size());
     EXPECT_LE(MaxDifference(decoded, expected), 2);
-    EXPECT_LE(MaxDifference(decoded, QtAutoTransformed(tagged)), 2);
+    if (QtReadsJpeg()) {  // and Qt's reader turns it alike
+        EXPECT_LE(MaxDifference(decoded, QtAutoTransformed(tagged)), 2);
+    }
 }
 
 std::vector<Oriented> AllOrientations() {
@@ -194,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Markers, CmykJpeg, ::testing::Bool(), [](const auto& in
 
 // Qt reads Adobe's inverted CMYK too; it should see the same picture.
 TEST(CmykJpegAgainstQt, AdobeInvertedMatchesQt) {
-    if (!QImageReader::supportedImageFormats().contains("jpeg")) {
-        GTEST_SKIP() << "this Qt has no JPEG reader (the static Windows build leaves it out)";
+    if (!QtReadsJpeg()) {
+        GTEST_SKIP() << "this Qt has no JPEG reader";
     }
     const QByteArray bytes = InkBlocks(true);
     const QImage qt = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_ARGB32);
