@@ -5,9 +5,12 @@
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
+#include <QThreadPool>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <memory>
 
 #include "converter/convert_error.h"
 #include "converter/timeline.h"
@@ -106,10 +109,21 @@ void PreviewModel::Recompute() {
     connect(watcher, &QFutureWatcher<PreviewResult>::finished, this,
             [this, watcher] { Finished(watcher); });
     running_.append(watcher);
-    watcher->setFuture(
-        QtConcurrent::run([this, generation, entries = entries_, options = options_] {
-            return Compute(generation, entries, options);
-        }));
+    // A task on Qt's shared worker threads; QtCore's promise spares a dependency on QtConcurrent,
+    // which the static Windows Qt leaves out.
+    // Started here, so that waiting on it before the task runs waits for it.
+    auto promise = std::make_shared<QPromise<PreviewResult>>();
+    promise->start();
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start(
+        [this, promise, generation, entries = entries_, options = options_] {
+            try {
+                promise->addResult(Compute(generation, entries, options));
+            } catch (...) {
+                promise->setException(std::current_exception());  // as QtConcurrent::run does
+            }
+            promise->finish();
+        });
 }
 
 void PreviewModel::Finished(QFutureWatcher<PreviewResult>* watcher) {

@@ -99,35 +99,55 @@ const QString kLockName = QStringLiteral("lock");
 // Attempts at a free job folder name before giving up.
 constexpr int kNameAttempts = 64;
 
-// Removes `path` and everything in it. A reparse point inside (a junction, a link) is removed
-// itself and never entered, so that nothing outside the folder is touched.
-void RemoveTree(const std::wstring& path) {
+// Removes `path` and everything in it; returns whether it is gone. A reparse point inside (a
+// junction, a link) is removed itself and never entered, so that nothing outside the folder is
+// touched. `last`, a file directly in `path`, goes only once everything else there has gone.
+bool RemoveTree(const std::wstring& path, const std::wstring& last = {}) {
+    bool emptied = true;
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") {
+            if (name == L"." || name == L".." || name == last) {
                 continue;
             }
             const std::wstring child = path + L"\\" + name;
             const DWORD attributes = found.dwFileAttributes;
             if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
                 if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-                    RemoveDirectoryW(child.c_str());
+                    emptied = RemoveDirectoryW(child.c_str()) && emptied;
                 } else {
-                    RemoveTree(child);
+                    emptied = RemoveTree(child) && emptied;
                 }
                 continue;
             }
             if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
                 SetFileAttributesW(child.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
             }
-            DeleteFileW(child.c_str());
+            emptied = DeleteFileW(child.c_str()) && emptied;
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryW(path.c_str());
+    if (!last.empty()) {
+        if (!emptied) {
+            return false;
+        }
+        DeleteFileW((path + L"\\" + last).c_str());
+    }
+    return RemoveDirectoryW(path.c_str()) != 0;
+}
+
+// Removes a job's folder, its lock last: a folder that cannot go entirely keeps its lock, so that
+// a later job recognises it as abandoned and removes the rest. A converter that has just ended
+// may keep its program file in use for a moment, hence a few tries.
+void RemoveJobFolder(const std::wstring& folder) {
+    constexpr int kTries = 20;
+    constexpr DWORD kPauseMilliseconds = 50;
+    for (int attempt = 1; !RemoveTree(folder, kLockName.toStdWString()) && attempt < kTries;
+         ++attempt) {
+        Sleep(kPauseMilliseconds);
+    }
 }
 
 // Removes the job folders in `parent` whose lock nobody holds: their job ended without removing
@@ -152,7 +172,7 @@ void RemoveAbandonedJobs(const QString& parent) {
                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (probe != INVALID_HANDLE_VALUE) {
             CloseHandle(probe);
-            RemoveTree(folder);
+            RemoveTree(folder, kLockName.toStdWString());
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -238,7 +258,7 @@ JobFolder::JobFolder(const QString& parent) {
 
 JobFolder::~JobFolder() {
     _close(lock_);
-    RemoveTree(WidePath(path_));
+    RemoveJobFolder(WidePath(path_));
 }
 
 QString JobFolder::File(const QString& name) const {

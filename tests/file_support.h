@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h:
+#include <aclapi.h>
+#endif
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,6 +18,7 @@
 #include <QMap>
 #include <QStringList>
 #include <cerrno>
+#include <string>
 
 #include "platform/staged_file.h"
 
@@ -68,6 +75,49 @@ class FullDiskAfter {
     }
 };
 
+#ifdef Q_OS_WIN
+// While it lives, nobody may add to `folder` or change it: Windows has no permission bits for a
+// folder, so an access-control entry denies that to everyone. (Wine stores the entry but does not
+// enforce it.)
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const QString& folder)
+        : path_(QDir::toNativeSeparators(folder).toStdWString()) {
+        EXPECT_EQ(GetNamedSecurityInfoW(path_.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                        nullptr, nullptr, &earlier_, nullptr, &descriptor_),
+                  DWORD(ERROR_SUCCESS));
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        EXPECT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                             &everyone));
+        EXPLICIT_ACCESS_W deny{};
+        deny.grfAccessPermissions = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
+                                    FILE_WRITE_ATTRIBUTES | FILE_WRITE_EA;
+        deny.grfAccessMode = DENY_ACCESS;
+        deny.grfInheritance = NO_INHERITANCE;
+        BuildTrusteeWithSidW(&deny.Trustee, everyone);
+        PACL denied = nullptr;
+        EXPECT_EQ(SetEntriesInAclW(1, &deny, earlier_, &denied), DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(SetNamedSecurityInfoW(path_.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                        nullptr, nullptr, denied, nullptr),
+                  DWORD(ERROR_SUCCESS));
+        LocalFree(denied);
+        FreeSid(everyone);
+    }
+    ~ReadOnlyFolder() {
+        SetNamedSecurityInfoW(path_.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, earlier_, nullptr);
+        LocalFree(descriptor_);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  private:
+    std::wstring path_;
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;  // holds `earlier_`
+    PACL earlier_ = nullptr;
+};
+#else
 // While it lives, `folder` is read-only (mode 0555). Permissions do not bind the superuser, so a
 // test run as root meanwhile also acts as the unprivileged user "nobody"; the folders above
 // `folder` are opened for traversal then, so that it can still be found.
@@ -107,8 +157,9 @@ class ReadOnlyFolder {
   private:
     static constexpr uid_t kNobody = 65534;
     QString folder_;
-    QList<QPair<QString, QFileDevice::Permissions>> opened_;
+    QList<QPair<QString, QFileDevice::Permissions> > opened_;
     bool dropped_ = false;
 };
+#endif
 
 }  // namespace filetest

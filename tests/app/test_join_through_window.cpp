@@ -59,7 +59,7 @@ void writeSolidGif(const QString& path, int width, int height, QColor colour) {
     ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
 }
 
-bool near(QColor a, QColor b) {
+bool ColourNear(QColor a, QColor b) {
     return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 &&
            qAbs(a.blue() - b.blue()) <= 8;
 }
@@ -135,13 +135,13 @@ TEST_F(JoinThroughWindowTest, AddMoveRemoveAndJoinGivesThePicturesInListOrder) {
     QImage joined(outFolder + "joined.gif");
     ASSERT_FALSE(joined.isNull());
     EXPECT_EQ(joined.size(), QSize(6 + 12, 10));
-    EXPECT_TRUE(near(joined.pixelColor(2, 8), kBlue))
+    EXPECT_TRUE(ColourNear(joined.pixelColor(2, 8), kBlue))
         << joined.pixelColor(2, 8).name().toStdString();
-    EXPECT_TRUE(near(joined.pixelColor(6, 0), kGreen));
-    EXPECT_TRUE(near(joined.pixelColor(17, 5), kGreen));
+    EXPECT_TRUE(ColourNear(joined.pixelColor(6, 0), kGreen));
+    EXPECT_TRUE(ColourNear(joined.pixelColor(17, 5), kGreen));
     // Below the shorter picture lies the background, not a picture.
-    EXPECT_FALSE(near(joined.pixelColor(10, 8), kGreen));
-    EXPECT_FALSE(near(joined.pixelColor(10, 8), kBlue));
+    EXPECT_FALSE(ColourNear(joined.pixelColor(10, 8), kGreen));
+    EXPECT_FALSE(ColourNear(joined.pixelColor(10, 8), kBlue));
     EXPECT_FALSE(QFile::exists(outFolder + "joined.bmp"));
 }
 
@@ -157,8 +157,8 @@ TEST_F(JoinThroughWindowTest, VerticalStacksThePictures) {
     QImage joined(outFolder + "joined.gif");
     ASSERT_FALSE(joined.isNull());
     EXPECT_EQ(joined.size(), QSize(10, 8 + 10));
-    EXPECT_TRUE(near(joined.pixelColor(5, 2), kRed));
-    EXPECT_TRUE(near(joined.pixelColor(2, 12), kBlue));
+    EXPECT_TRUE(ColourNear(joined.pixelColor(5, 2), kRed));
+    EXPECT_TRUE(ColourNear(joined.pixelColor(2, 12), kBlue));
 }
 
 // A running job is stopped by Start Joining, which reads "Cancel" meanwhile, or by Esc, wherever

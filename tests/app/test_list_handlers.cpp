@@ -114,8 +114,10 @@ TEST_F(ListHandlersTest, DroppedFilesAndFoldersAreAppendedInOrder) {
     QTRY_COMPARE(dialogs.messages.size(), 1);
     const QString text = dialogs.messages[0].text;
     EXPECT_TRUE(text.startsWith("2 dropped files were left out:")) << text.toStdString();
-    EXPECT_TRUE(text.contains(temp.path() + "/loose.txt: not a")) << text.toStdString();
-    EXPECT_TRUE(text.contains(temp.path() + "/fake.gif: not a")) << text.toStdString();
+    EXPECT_TRUE(text.contains(platform::NativePath(temp.path() + "/loose.txt") + ": not a"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(platform::NativePath(temp.path() + "/fake.gif") + ": not a"))
+        << text.toStdString();
     QApplication::processEvents();
     EXPECT_EQ(dialogs.messages.size(), 1);
 }

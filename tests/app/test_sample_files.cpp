@@ -184,7 +184,7 @@ TEST_F(SampleFilesTest, AFolderTheDesktopCannotOpenIsNamedInAMessage) {
     EXPECT_EQ(dialogs.messages[1].text,
               "The folder could not be opened: no program is set up to open it.\r\nIts "
               "path:\r\n\r\n" +
-                  program + "/Samples/");
+                  platform::NativePath(program + "/Samples/"));
     EXPECT_EQ(dialogs.messages[1].style, platform::kOkOnly | platform::kExclamation);
 
     // No answers the question: nothing is opened, nothing more is said.

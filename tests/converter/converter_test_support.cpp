@@ -29,7 +29,9 @@ RunResult RunConverter(const QStringList& args) {
         return result;
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.errors = QString::fromUtf8(process.readAllStandardError());
+    // On Windows the error stream is in text mode; its line ends read as "\n" here as elsewhere.
+    result.errors =
+        QString::fromUtf8(process.readAllStandardError().replace("\r\n", QByteArrayLiteral("\n")));
     return result;
 }
 

@@ -16,7 +16,7 @@ namespace converter_test {
 /// Outcome of one run of the converter.
 struct RunResult {
     int exitCode = -1;
-    QString errors;  ///< everything written to standard error
+    QString errors;  ///< everything written to standard error, lines ending in "\n"
 };
 
 /// Runs BRINDLEMARK_TEST_BIN/nconvert with the given arguments and waits for it.

@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
@@ -25,6 +23,14 @@
 #include <cstring>
 
 namespace converter_test {
+
+namespace {
+
+// The qualities Qt's writers take when given none.
+constexpr int kDefaultJpegQuality = 75;
+constexpr int kDefaultWebPQuality = 75;
+
+}  // namespace
 
 QImage TestPattern(int width, int height, bool alpha) {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -46,7 +52,17 @@ QImage TestPattern(int width, int height, bool alpha) {
     return image;
 }
 
-QByteArray EncodeWithQt(const QImage& image, const char* format, int quality, bool progressive) {
+QByteArray EncodePicture(const QImage& image, const char* format, int quality, bool progressive) {
+    const QByteArray kind(format);
+    if (kind == "jpeg") {
+        return JpegOf(image, quality < 0 ? kDefaultJpegQuality : quality, progressive);
+    }
+    if (kind == "tiff") {
+        return TiffOf(image);
+    }
+    if (kind == "webp") {
+        return WebPOf(image, quality < 0 ? kDefaultWebPQuality : quality);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -59,7 +75,14 @@ QByteArray EncodeWithQt(const QImage& image, const char* format, int quality, bo
     return bytes;
 }
 
-QImage DecodeWithQt(const QByteArray& bytes, const char* format) {
+QImage DecodePicture(const QByteArray& bytes, const char* format) {
+    const QByteArray kind(format);
+    if (kind == "jpeg") {
+        return JpegDecoded(bytes);
+    }
+    if (kind == "webp") {
+        return WebPDecoded(bytes);
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -130,42 +153,6 @@ QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation, bool big
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-QByteArray CmykJpeg(int width, int height, const std::vector<std::array<std::uint8_t, 4>>& cmyk,
-                    bool adobe) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, JCS_CMYK);
-    jpeg_set_quality(&info, 100, TRUE);
-    info.write_Adobe_marker = adobe ? TRUE : FALSE;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                const std::uint8_t v = cmyk[static_cast<std::size_t>(y * width + x)][c];
-                row[static_cast<std::size_t>(x * 4 + c)] = adobe ? 255 - v : v;
-            }
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
-}
-
 namespace {
 
 void AppendToByteArray(png_structp png, png_bytep data, std::size_t length) {
@@ -200,42 +187,6 @@ QByteArray InterlacedGreyAlphaPng(const QImage& source) {
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return bytes;
-}
-
-QByteArray MultiPageTiff(const std::vector<QImage>& pages, int orientation) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("pages.tif");
-    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    if (tiff == nullptr) {
-        ADD_FAILURE() << "libtiff cannot create " << path.toStdString();
-        return {};
-    }
-    bool first = true;
-    for (const QImage& page : pages) {
-        const QImage image = page.convertToFormat(QImage::Format_RGBA8888);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height()));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, first ? orientation : 1);
-        for (int y = 0; y < image.height(); ++y) {
-            EXPECT_EQ(TIFFWriteScanline(tiff, const_cast<uchar*>(image.constScanLine(y)),
-                                        static_cast<std::uint32_t>(y), 0),
-                      1);
-        }
-        TIFFWriteDirectory(tiff);
-        first = false;
-    }
-    TIFFClose(tiff);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
 }
 
 QByteArray AnimatedWebP(const std::vector<QImage>& frames) {

@@ -98,7 +98,7 @@ const QImage& Picture() {
 
 // A PNG whose header claims width x height, with a valid checksum so that the size is what fails.
 QByteArray PngClaiming(quint32 width, quint32 height) {
-    QByteArray png = EncodeWithQt(Picture(), "png");
+    QByteArray png = EncodePicture(Picture(), "png");
     qToBigEndian<quint32>(width, png.data() + 16);
     qToBigEndian<quint32>(height, png.data() + 20);
     qToBigEndian<quint32>(Crc32(png.mid(12, 17)), png.data() + 29);
@@ -107,7 +107,7 @@ QByteArray PngClaiming(quint32 width, quint32 height) {
 
 // A JPEG whose frame header claims 65500 x 65500 pixels.
 QByteArray JpegClaimingHuge() {
-    QByteArray jpeg = EncodeWithQt(Picture(), "jpeg");
+    QByteArray jpeg = EncodePicture(Picture(), "jpeg");
     const qsizetype frame = jpeg.indexOf("\xFF\xC0");
     qToBigEndian<quint16>(65500, jpeg.data() + frame + 5);
     qToBigEndian<quint16>(65500, jpeg.data() + frame + 7);
@@ -171,23 +171,23 @@ std::vector<Case> Cases() {
         {"gif_missing", "bmp", [](const QString&) {}, "file not found"},
         {"gif_empty", "bmp", Bytes({}), "file is empty"},
         {"text", "bmp", Bytes("just some text\n"), "not a picture this program reads"},
-        {"png_signature_only", "bmp", Bytes(EncodeWithQt(Picture(), "png").left(8)),
+        {"png_signature_only", "bmp", Bytes(EncodePicture(Picture(), "png").left(8)),
          "truncated PNG data"},
-        {"png_truncated", "bmp", Bytes(Cut(EncodeWithQt(Picture(), "png"))), "truncated PNG data"},
-        {"png_bad_checksum", "bmp", Bytes(Flipped(EncodeWithQt(Picture(), "png"), 60)),
+        {"png_truncated", "bmp", Bytes(Cut(EncodePicture(Picture(), "png"))), "truncated PNG data"},
+        {"png_bad_checksum", "bmp", Bytes(Flipped(EncodePicture(Picture(), "png"), 60)),
          "corrupt PNG data"},
         {"png_declares_100000_square", "bmp", Bytes(PngClaiming(100000, 100000)), "too large"},
-        {"jpeg_truncated", "bmp", Bytes(Cut(EncodeWithQt(Picture(), "jpeg"))),
+        {"jpeg_truncated", "bmp", Bytes(Cut(EncodePicture(Picture(), "jpeg"))),
          "truncated JPEG data"},
-        {"jpeg_header_only", "bmp", Bytes(EncodeWithQt(Picture(), "jpeg").left(4)),
+        {"jpeg_header_only", "bmp", Bytes(EncodePicture(Picture(), "jpeg").left(4)),
          "truncated JPEG data"},
         {"jpeg_declares_65500_square", "bmp", Bytes(JpegClaimingHuge()), "too large"},
-        {"webp_truncated", "bmp", Bytes(Cut(EncodeWithQt(Picture(), "webp"))),
+        {"webp_truncated", "bmp", Bytes(Cut(EncodePicture(Picture(), "webp"))),
          "truncated WebP data"},
-        {"webp_corrupt", "bmp", Bytes(Flipped(EncodeWithQt(Picture(), "webp", 100), 30)),
+        {"webp_corrupt", "bmp", Bytes(Flipped(EncodePicture(Picture(), "webp", 100), 30)),
          "corrupt WebP data"},
         {"webp_declares_65000_square", "bmp", Bytes(WebPClaimingHuge()), "too large"},
-        {"tiff_truncated", "bmp", Bytes(Cut(EncodeWithQt(Picture(), "tiff"))),
+        {"tiff_truncated", "bmp", Bytes(Cut(EncodePicture(Picture(), "tiff"))),
          "truncated TIFF data"},
         {"tiff_declares_100000_square", "bmp", Bytes(TiffClaimingHuge()), "too large"},
         {"gif_truncated_pixels", "bmp", Bytes(gif.left(gif.size() - 30)), "truncated GIF data"},
@@ -198,7 +198,7 @@ std::vector<Case> Cases() {
         {"gif_is_a_folder", "bmp", [](const QString& p) { QDir().mkpath(p); }, "is a folder"},
         {"bmp_missing", "gif", [](const QString&) {}, "file not found"},
         {"png_from_a_gif", "png", Bytes(gif), "not a bitmap file"},
-        {"png_from_a_png", "png", Bytes(EncodeWithQt(Picture(), "png")), "not a bitmap file"},
+        {"png_from_a_png", "png", Bytes(EncodePicture(Picture(), "png")), "not a bitmap file"},
         {"png_from_truncated_bitmap", "png", Bytes(SmallBmp().chopped(10)),
          "truncated bitmap data"},
         {"bmp_empty", "gif", Bytes({}), "file is empty"},

@@ -77,7 +77,11 @@ QByteArray SingleShotAnswer(const QStringList& args) {
         const QByteArray fields = process.readAllStandardOutput().trimmed();
         return fields.isEmpty() ? QByteArray("ok") : "ok " + fields;
     }
-    return "error " + process.readAllStandardError().split('\n').first();
+    QByteArray line = process.readAllStandardError().split('\n').first();
+    if (line.endsWith('\r')) {
+        line.chop(1);  // Windows writes the error stream in text mode
+    }
+    return "error " + line;
 }
 
 // Every file under a folder with its bytes, by relative path.
@@ -174,9 +178,16 @@ TEST(Batch, EveryCommandAsItsSingleShotForm) {
 TEST(Batch, AnyByteInAPathPassesUnharmed) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
+#ifdef Q_OS_WIN
+    // Windows allows no `"`, line break, `:` or `\\` in a file name, and the narrow file calls
+    // below would spell any other byte beyond ASCII in the ANSI code page, not as the converter
+    // reads it.
+    const std::string stems[] = {"two  blanks", "a 'quoted' name", "-out", "5;x,%TEMP%"};
+#else
     const std::string stems[] = {
         "two  blanks", "a \"quoted\" 'name'", "new\nline", "caf\xe9 latin-1", "-out",
         "5:x,",        "back\\slash"};
+#endif
     const QByteArray gif = BuildGif("GIF89a", 3, 2, {qRgb(9, 9, 9), qRgb(200, 100, 0)},
                                     {GifFrame{0, 0, 3, 2, false, {}, {0, 1, 0, 1, 0, 1}}});
     QByteArray requests;
@@ -202,8 +213,15 @@ TEST(Batch, AnyByteInAPathPassesUnharmed) {
         std::filesystem::remove(folder + "copy.bmp");
     }
     // The reason stays on one line: control characters in the path show as "?".
+#ifdef Q_OS_WIN
+    // Windows refuses such a name outright, in its own words.
+    EXPECT_TRUE(run.answers.last().startsWith(
+        QByteArray::fromStdString("error nconvert: " + folder + "no?such?file.gif: cannot open")))
+        << run.answers.last().toStdString();
+#else
     EXPECT_EQ(run.answers.last().toStdString(),
               "error nconvert: " + folder + "no?such?file.gif: file not found");
+#endif
 }
 
 // Each malformed request gets an error answer; the valid request after it is still served.

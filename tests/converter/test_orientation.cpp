@@ -48,6 +48,11 @@ QImage Convert(const QByteArray& bytes) {
     return LoadWithQt(dir.filePath("photo.bmp"));
 }
 
+// The static Windows build of Qt leaves its JPEG reader out.
+bool QtReadsJpeg() {
+    return QImageReader::supportedImageFormats().contains("jpeg");
+}
+
 QImage QtAutoTransformed(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -71,14 +76,16 @@ class JpegOrientation : public ::testing::TestWithParam<Oriented> {};
 // A wide picture with distinct corners, so that every turn and mirror gives a different result.
 TEST_P(JpegOrientation, TurnsThePictureUpright) {
     const Oriented c = GetParam();
-    const QByteArray plain = EncodeWithQt(TestPattern(48, 32, false), "jpeg", 95);
+    const QByteArray plain = EncodePicture(TestPattern(48, 32, false), "jpeg", 95);
     const QByteArray tagged = WithExifOrientation(plain, c.orientation, c.bigEndian);
-    const QImage expected = Upright(DecodeWithQt(plain, "jpeg"), c.orientation);
+    const QImage expected = Upright(DecodePicture(plain, "jpeg"), c.orientation);
 
     const QImage decoded = Convert(tagged);
     EXPECT_EQ(decoded.size(), expected.size());
     EXPECT_LE(MaxDifference(decoded, expected), 2);
-    EXPECT_LE(MaxDifference(decoded, QtAutoTransformed(tagged)), 2);
+    if (QtReadsJpeg()) {  // and Qt's reader turns it alike
+        EXPECT_LE(MaxDifference(decoded, QtAutoTransformed(tagged)), 2);
+    }
 }
 
 std::vector<Oriented> AllOrientations() {
@@ -129,10 +136,10 @@ QByteArray Patched(QByteArray jpeg, int at, QByteArray bytes) {
 class DamagedExif : public ::testing::TestWithParam<Damaged> {};
 
 TEST_P(DamagedExif, LeavesThePictureAsStored) {
-    const QByteArray plain = EncodeWithQt(TestPattern(48, 32, false), "jpeg", 95);
+    const QByteArray plain = EncodePicture(TestPattern(48, 32, false), "jpeg", 95);
     const QByteArray damaged = GetParam().damage(WithExifOrientation(plain, 6, false));
     const QImage decoded = Convert(damaged);
-    EXPECT_LE(MaxDifference(decoded, DecodeWithQt(plain, "jpeg")), 2);
+    EXPECT_LE(MaxDifference(decoded, DecodePicture(plain, "jpeg")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,8 +201,12 @@ INSTANTIATE_TEST_SUITE_P(Markers, CmykJpeg, ::testing::Bool(), [](const auto& in
 
 // Qt reads Adobe's inverted CMYK too; it should see the same picture.
 TEST(CmykJpegAgainstQt, AdobeInvertedMatchesQt) {
+    if (!QtReadsJpeg()) {
+        GTEST_SKIP() << "this Qt has no JPEG reader";
+    }
     const QByteArray bytes = InkBlocks(true);
-    EXPECT_LE(MaxDifference(Convert(bytes), DecodeWithQt(bytes, "jpeg")), 2);
+    const QImage qt = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_ARGB32);
+    EXPECT_LE(MaxDifference(Convert(bytes), qt), 2);
 }
 
 }  // namespace

@@ -75,34 +75,34 @@ std::vector<KindCase> KindCases() {
     const QImage opaque = TestPattern(61, 45, false).convertToFormat(QImage::Format_RGB32);
     const QImage big = TestPattern(300, 200, true);
     return {
-        {"png_rgba", [=] { return EncodeWithQt(wide, "png"); }, "png"},
+        {"png_rgba", [=] { return EncodePicture(wide, "png"); }, "png"},
         {"png_palette",
-         [=] { return EncodeWithQt(opaque.convertToFormat(QImage::Format_Indexed8), "png"); },
+         [=] { return EncodePicture(opaque.convertToFormat(QImage::Format_Indexed8), "png"); },
          "png"},
         {"png_interlaced_grey_alpha", [=] { return InterlacedGreyAlphaPng(wide); }, "png"},
-        {"jpeg_colour", [=] { return EncodeWithQt(opaque, "jpeg", 90); }, "jpeg"},
-        {"jpeg_progressive", [=] { return EncodeWithQt(opaque, "jpeg", 75, true); }, "jpeg"},
+        {"jpeg_colour", [=] { return EncodePicture(opaque, "jpeg", 90); }, "jpeg"},
+        {"jpeg_progressive", [=] { return EncodePicture(opaque, "jpeg", 75, true); }, "jpeg"},
         // The frame header lies past the first bytes read: the rest of the file is read.
         {"jpeg_header_past_64k",
-         [=] { return WithLargeMetadata(EncodeWithQt(opaque, "jpeg", 90), 150000); }, "jpeg"},
+         [=] { return WithLargeMetadata(EncodePicture(opaque, "jpeg", 90), 150000); }, "jpeg"},
         {"jpeg_cmyk",
          [] {
              return CmykJpeg(9, 5, std::vector<std::array<std::uint8_t, 4>>(45, {10, 20, 30, 40}),
                              true);
          },
          "jpeg"},
-        {"bmp_24_bit", [=] { return EncodeWithQt(opaque, "bmp"); }, "bmp"},
+        {"bmp_24_bit", [=] { return EncodePicture(opaque, "bmp"); }, "bmp"},
         {"bmp_32_bit_top_down", [=] { return BuildBmp32(wide, true); }, "bmp"},
-        {"tiff_rgb", [=] { return EncodeWithQt(opaque, "tiff"); }, "tiff"},
+        {"tiff_rgb", [=] { return EncodePicture(opaque, "tiff"); }, "tiff"},
         {"tiff_two_pages",
          [=] {
              return MultiPageTiff({wide, wide.mirrored()});
          },
          "tiff"},
         // libtiff writes the directory after the pixels, here past the first bytes read.
-        {"tiff_directory_past_64k", [=] { return EncodeWithQt(big, "tiff"); }, "tiff"},
-        {"webp_lossless", [=] { return EncodeWithQt(wide, "webp", 100); }, "webp"},
-        {"webp_lossy", [=] { return EncodeWithQt(opaque, "webp", 80); }, "webp"},
+        {"tiff_directory_past_64k", [=] { return EncodePicture(big, "tiff"); }, "tiff"},
+        {"webp_lossless", [=] { return EncodePicture(wide, "webp", 100); }, "webp"},
+        {"webp_lossy", [=] { return EncodePicture(opaque, "webp", 80); }, "webp"},
         {"webp_animated",
          [=] {
              return AnimatedWebP({wide, wide.mirrored()});
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InfoOfKind, ::testing::ValuesIn(KindCases()),
 
 TEST(InfoOfKind, FixturesReachPastTheFirstBytesRead) {
     // The two cases above test the second read only while their headers lie that far.
-    const QByteArray tiff = EncodeWithQt(TestPattern(300, 200, true), "tiff");
+    const QByteArray tiff = EncodePicture(TestPattern(300, 200, true), "tiff");
     ASSERT_EQ(tiff.left(2), QByteArray("II"));
     const auto* b = reinterpret_cast<const std::uint8_t*>(tiff.constData());
     const std::uint32_t directory = b[4] | b[5] << 8 | b[6] << 16 | std::uint32_t{b[7]} << 24;
@@ -151,7 +151,7 @@ class InfoOfOrientation : public ::testing::TestWithParam<int> {};
 TEST_P(InfoOfOrientation, SizeIsTheUprightDecodedSize) {
     const int orientation = GetParam();
     const QImage stored = TestPattern(48, 32, false);
-    const QByteArray jpeg = EncodeWithQt(stored, "jpeg", 95);
+    const QByteArray jpeg = EncodePicture(stored, "jpeg", 95);
     const Oriented cases[] = {
         {"jpeg_intel", WithExifOrientation(jpeg, orientation, false)},
         {"jpeg_motorola", WithExifOrientation(jpeg, orientation, true)},
@@ -294,7 +294,7 @@ TEST(InfoOfGif, FieldsOfTheAnswer) {
     EXPECT_EQ(converter::FormatPictureInfo(converter::ReadPictureInfo(file.StdPath())),
               "kind=gif width=5 height=4 frames=2 delays=10,25 plays=0 bytes=" +
                   std::to_string(WriteFixture(f).size()));
-    const PictureFile png(EncodeWithQt(TestPattern(7, 3, false), "png"));
+    const PictureFile png(EncodePicture(TestPattern(7, 3, false), "png"));
     const std::string fields =
         converter::FormatPictureInfo(converter::ReadPictureInfo(png.StdPath()));
     EXPECT_EQ(fields.substr(0, fields.find(" bytes=")), "kind=png width=7 height=3 frames=1");
@@ -343,15 +343,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"gif_without_frames", [] { return OneFrameGif().left(13 + 3 * 8) + ";"; }},
         Refused{"gif_cut_in_first_frame", [] { return OneFrameGif().chopped(20); }},
         Refused{"png_cut_in_header",
-                [] { return EncodeWithQt(TestPattern(9, 9, true), "png").left(20); }},
+                [] { return EncodePicture(TestPattern(9, 9, true), "png").left(20); }},
         Refused{"jpeg_cut_in_header",
-                [] { return EncodeWithQt(TestPattern(9, 9, false), "jpeg").left(100); }},
+                [] { return EncodePicture(TestPattern(9, 9, false), "jpeg").left(100); }},
         Refused{"bmp_pixels_cut",
                 [] { return BuildBmp32(TestPattern(9, 9, true), false).chopped(4); }},
         Refused{"webp_cut",
-                [] { return EncodeWithQt(TestPattern(9, 9, false), "webp").chopped(10); }},
+                [] { return EncodePicture(TestPattern(9, 9, false), "webp").chopped(10); }},
         Refused{"tiff_directory_cut",
-                [] { return EncodeWithQt(TestPattern(300, 200, false), "tiff").chopped(50); }}),
+                [] { return EncodePicture(TestPattern(300, 200, false), "tiff").chopped(50); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InfoRefuses, MissingFilesAndFolders) {

@@ -1,5 +1,6 @@
 // -out bmp of every kind of picture besides GIF, found by content whatever the file is called,
-// checked pixel by pixel, alpha included, against Qt's own reader of the same bytes.
+// checked pixel by pixel, alpha included, against the picture drawn, or for the lossy kinds
+// against the same bytes as their own library decodes them.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -57,97 +58,88 @@ bool HasPartialAlpha(const QImage& image) {
     return false;
 }
 
+// The opaque pattern in the layouts the kinds store besides colour.
+QImage Grey() {
+    return Pattern(false).convertToFormat(QImage::Format_Grayscale8);
+}
+QImage Palette() {
+    return Pattern(false).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+}
+QImage OneBit() {
+    return Pattern(false).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+}
+QImage Rgb() {
+    return Pattern(false).convertToFormat(QImage::Format_RGB32);
+}
+QImage Premultiplied() {
+    return Pattern(true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 struct Case {
     const char* name;
-    std::function<QByteArray()> make;
-    const char* qtFormat;  // Qt's reader for the reference picture
-    int tolerance;         // largest channel difference allowed
-    bool partialAlpha;     // the picture has alpha between 0 and 255, which must survive
-    // Where Qt's reader is lossy, the drawn picture is the reference instead: Qt premultiplies
-    // the unassociated alpha of a TIFF, losing colour where alpha is low.
-    std::function<QImage()> drawn = {};
+    std::function<QImage()> drawn;  // the picture stored, and the reference where lossless
+    const char* format;             // the kind written
+    int quality;                    // -1: the writer's default
+    int tolerance;                  // largest channel difference allowed
+    bool partialAlpha;              // the picture has alpha between 0 and 255, which must survive
+    // Lossy kinds: the reference is the stored file as their own library decodes it.
+    bool lossy = false;
+    bool progressive = false;
+    // Where the file is not simply the drawn picture encoded.
+    std::function<QByteArray(const QImage&)> make = {};
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-QByteArray Encoded(const QImage& image, const char* format, int quality = -1,
-                   bool progressive = false) {
-    return EncodeWithQt(image, format, quality, progressive);
-}
-
 std::vector<Case> Cases() {
+    const auto alpha = [] { return Pattern(true); };
+    const auto opaque = [] { return Pattern(false); };
     return {
-        {"png_rgba", [] { return Encoded(Pattern(true), "png"); }, "png", 0, true},
-        {"png_translucent", [] { return Encoded(Translucent(), "png"); }, "png", 0, true},
-        {"png_rgb",
-         [] { return Encoded(Pattern(false).convertToFormat(QImage::Format_RGB32), "png"); }, "png",
-         0, false},
-        {"png_16_bit_rgba",
-         [] { return Encoded(Pattern(true).convertToFormat(QImage::Format_RGBA64), "png"); }, "png",
-         0, true},
-        {"png_palette_with_alpha", [] { return Encoded(FourColourPalette(), "png"); }, "png", 0,
-         true},
-        {"png_grey",
-         [] { return Encoded(Pattern(false).convertToFormat(QImage::Format_Grayscale8), "png"); },
-         "png", 0, false},
+        {"png_rgba", alpha, "png", -1, 0, true},
+        {"png_translucent", Translucent, "png", -1, 0, true},
+        {"png_rgb", Rgb, "png", -1, 0, false},
+        {"png_16_bit_rgba", [] { return Pattern(true).convertToFormat(QImage::Format_RGBA64); },
+         "png", -1, 0, true},
+        {"png_palette_with_alpha", FourColourPalette, "png", -1, 0, true},
+        {"png_grey", Grey, "png", -1, 0, false},
         {"png_16_bit_grey",
-         [] { return Encoded(Pattern(false).convertToFormat(QImage::Format_Grayscale16), "png"); },
-         "png", 0, false},
-        {"png_1_bit",
-         [] {
-             return Encoded(
-                 Pattern(false).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither), "png");
-         },
-         "png", 0, false},
-        {"png_interlaced_grey_alpha", [] { return InterlacedGreyAlphaPng(Pattern(true)); }, "png",
-         0, true},
-        {"jpeg_colour", [] { return Encoded(Pattern(false), "jpeg", 90); }, "jpeg", 2, false},
-        {"jpeg_progressive", [] { return Encoded(Pattern(false), "jpeg", 75, true); }, "jpeg", 2,
+         [] { return Pattern(false).convertToFormat(QImage::Format_Grayscale16); }, "png", -1, 0,
          false},
-        {"jpeg_grey",
-         [] { return Encoded(Pattern(false).convertToFormat(QImage::Format_Grayscale8), "jpeg"); },
-         "jpeg", 2, false},
-        {"bmp_24_bit",
-         [] { return Encoded(Pattern(false).convertToFormat(QImage::Format_RGB32), "bmp"); }, "bmp",
-         0, false},
-        {"bmp_32_bit_alpha", [] { return BuildBmp32(Pattern(true), false); }, "bmp", 0, true},
-        {"tiff_rgb",
-         [] { return Encoded(Pattern(false).convertToFormat(QImage::Format_RGB32), "tiff"); },
-         "tiff", 0, false},
-        {"tiff_rgba", [] { return Encoded(Pattern(true), "tiff"); }, "tiff", 0, true,
-         [] { return Pattern(true); }},
-        // Premultiplied samples lose colour where alpha is low; both readers divide it out.
-        {"tiff_premultiplied_rgba",
+        {"png_1_bit", OneBit, "png", -1, 0, false},
+        {"png_interlaced_grey_alpha",
          [] {
-             return Encoded(Pattern(true).convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                            "tiff");
+             const QImage a = Pattern(true);
+             QImage grey(a.size(), QImage::Format_ARGB32);
+             for (int y = 0; y < a.height(); ++y) {
+                 for (int x = 0; x < a.width(); ++x) {
+                     const int g = qGray(a.pixel(x, y));
+                     grey.setPixel(x, y, qRgba(g, g, g, qAlpha(a.pixel(x, y))));
+                 }
+             }
+             return grey;
          },
-         "tiff", 1, true},
-        {"tiff_grey",
-         [] { return Encoded(Pattern(false).convertToFormat(QImage::Format_Grayscale8), "tiff"); },
-         "tiff", 0, false},
-        {"tiff_palette",
-         [] {
-             return Encoded(
-                 Pattern(false).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither),
-                 "tiff");
-         },
-         "tiff", 0, false},
-        {"tiff_1_bit",
-         [] {
-             return Encoded(
-                 Pattern(false).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither), "tiff");
-         },
-         "tiff", 0, false},
-        {"tiff_deflate_by_libtiff", [] { return MultiPageTiff({Pattern(true)}); }, "tiff", 0, true,
-         [] { return Pattern(true); }},
-        {"webp_lossless_alpha", [] { return Encoded(Pattern(true), "webp", 100); }, "webp", 0,
-         true},
-        {"webp_translucent", [] { return Encoded(Translucent(), "webp", 100); }, "webp", 0, true},
-        {"webp_lossy", [] { return Encoded(Pattern(false), "webp", 80); }, "webp", 0, false},
-        {"webp_lossy_alpha", [] { return Encoded(Pattern(true), "webp", 80); }, "webp", 0, true},
+         "png", -1, 0, true, false, false, InterlacedGreyAlphaPng},
+        {"jpeg_colour", opaque, "jpeg", 90, 2, false, true},
+        {"jpeg_progressive", opaque, "jpeg", 75, 2, false, true, true},
+        {"jpeg_grey", Grey, "jpeg", -1, 2, false, true},
+        {"bmp_24_bit", Rgb, "bmp", -1, 0, false},
+        {"bmp_32_bit_alpha", alpha, "bmp", -1, 0, true, false, false,
+         [](const QImage& image) { return BuildBmp32(image, false); }},
+        {"tiff_rgb", Rgb, "tiff", -1, 0, false},
+        {"tiff_rgba", alpha, "tiff", -1, 0, true},
+        // Premultiplied samples lose colour where alpha is low; dividing it out comes within 1.
+        {"tiff_premultiplied_rgba", Premultiplied, "tiff", -1, 1, true},
+        {"tiff_grey", Grey, "tiff", -1, 0, false},
+        {"tiff_palette", Palette, "tiff", -1, 0, false},
+        {"tiff_1_bit_min_is_white", OneBit, "tiff", -1, 0, false},
+        {"tiff_deflate", alpha, "tiff", -1, 0, true, false, false,
+         [](const QImage& image) { return MultiPageTiff({image}); }},
+        {"webp_lossless_alpha", alpha, "webp", 100, 0, true},
+        {"webp_translucent", Translucent, "webp", 100, 0, true},
+        {"webp_lossy", opaque, "webp", 80, 0, false, true},
+        {"webp_lossy_alpha", alpha, "webp", 80, 0, true, true},
     };
 }
 
@@ -157,9 +149,11 @@ TEST_P(PictureKind, DecodesLikeQtWithItsAlpha) {
     const Case& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray bytes = c.make();
+    const QImage drawn = c.drawn();
+    const QByteArray bytes =
+        c.make ? c.make(drawn) : EncodePicture(drawn, c.format, c.quality, c.progressive);
     ASSERT_FALSE(bytes.isEmpty());
-    const QImage reference = c.drawn ? c.drawn() : DecodeWithQt(bytes, c.qtFormat);
+    const QImage reference = c.lossy ? DecodePicture(bytes, c.format) : drawn;
     ASSERT_EQ(HasPartialAlpha(reference), c.partialAlpha);
     // The name says GIF whatever the content is: the kind comes from the bytes.
     const QString input = dir.filePath("picture.gif");

@@ -50,7 +50,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 QByteArray Bmp24(const QImage& image) {
-    return EncodeWithQt(image.convertToFormat(QImage::Format_RGB32), "bmp");
+    return EncodePicture(image.convertToFormat(QImage::Format_RGB32), "bmp");
 }
 QByteArray Bmp32(const QImage& image) {
     return BuildBmp32(image, false);
@@ -73,7 +73,7 @@ TEST_P(PngOutput, IsLosslessBesideTheBitmap) {
     EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(static_cast<int>(png[24]), 8);  // bits a sample
     EXPECT_EQ(static_cast<int>(png[25]), c.colourType);
-    EXPECT_EQ(MaxDifference(DecodeWithQt(png, "png"), picture), 0);
+    EXPECT_EQ(MaxDifference(DecodePicture(png, "png"), picture), 0);
     EXPECT_EQ(FolderEntries(dir.path()), QStringList({"joined.bmp", "joined.png"}));
 }
 

@@ -242,9 +242,11 @@ TEST(GetSubDirectories2016OnDisk, BreadthFirstInNaturalOrder) {
         tree.folder(folder);
     }
     tree.file("A/b/file.gif");
-    const QString a = tree.path("A/");
-    EXPECT_EQ(ListReal(a), QStringList({a, a + "b/", a + "C2/", a + "c10/", a + "b/F/", a + "C2/D/",
-                                        a + "c10/E/"}));
+    QStringList expected;
+    for (const char* folder : {"A/", "A/b/", "A/C2/", "A/c10/", "A/b/F/", "A/C2/D/", "A/c10/E/"}) {
+        expected.append(tree.path(folder));
+    }
+    EXPECT_EQ(ListReal(tree.path("A/")), expected);
 }
 
 TEST(GetSubDirectories2016OnDisk, PathsLongerThanOldLimitsAreListedAndEntered) {

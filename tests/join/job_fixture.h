@@ -3,7 +3,6 @@
 // an error sink that record, and solid pictures made with the real converter.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +11,7 @@
 
 #include "join/join_job.h"
 #include "platform/error_report.h"
+#include "platform/scratch_folder.h"
 #include "test_support.h"
 
 namespace jointest {
@@ -27,12 +27,15 @@ class JoinJob : public testing::Test {
         ASSERT_TRUE(QDir().mkpath(In()));
         savedTemp_ = qgetenv("TEMP");
         qputenv("TEMP", Temp().toLocal8Bit());
-        options_.outputFolder = Out() + "/";
+        options_.outputFolder = Out() + QDir::separator();
     }
     void TearDown() override { qputenv("TEMP", savedTemp_); }
 
-    QString Temp() const { return dir_.path() + "/temp"; }
-    QString Scratch() const { return Temp() + "/brindlemark-" + QString::number(::geteuid()); }
+    // Paths in the platform's own form ("\\" on Windows), as the program always hands them over.
+    QString Temp() const { return Native("temp"); }
+    QString Scratch(const QString& name = {}) const {
+        return platform::ScratchFolder() + (name.isEmpty() ? "" : QDir::separator() + name);
+    }
     // What the scratch folder holds once a job has ended: never a job's folder of its own.
     QStringList ScratchLeft() const {
         return QDir(Scratch()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -42,12 +45,17 @@ class JoinJob : public testing::Test {
         return QDir(Out()).entryList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
-    QString Out() const { return dir_.path() + "/out"; }
-    QString In() const { return dir_.path() + "/in"; }
+    QString Out(const QString& name = {}) const { return Native("out", name); }
+    QString In(const QString& name = {}) const { return Native("in", name); }
+    // `folder`/`name` below the test's folder; `name` may hold "/" too.
+    QString Native(const QString& folder, const QString& name = {}) const {
+        return QDir::toNativeSeparators(dir_.path() + "/" + folder +
+                                        (name.isEmpty() ? "" : "/" + name));
+    }
 
     // A solid GIF in the input folder; returns its path.
     QString Solid(const QString& name, int width, int height, const QColor& color) {
-        const QString path = In() + "/" + name;
+        const QString path = In(name);
         QDir().mkpath(QFileInfo(path).path());
         // The helper wants a name ending in ".gif"; other names are given afterwards.
         const QString made = name.endsWith(".gif") ? path : path + ".made.gif";

@@ -3,7 +3,6 @@
 // parts on one timeline, the GIF options on every frame, and a join of still pictures equal to
 // the still join.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 
 #include "join/join_job.h"
 #include "platform/error_report.h"
+#include "platform/scratch_folder.h"
 #include "test_support.h"
 #include "tests/converter/gif_fixture.h"
 
@@ -72,7 +72,7 @@ class AnimatedJoin : public testing::Test {
     QString In() const { return dir_.path() + "/in"; }
     // What the scratch folder holds once a job has ended: never a job's folder of its own.
     QStringList ScratchLeft() const {
-        return QDir(Temp() + "/brindlemark-" + QString::number(::geteuid()))
+        return QDir(platform::ScratchFolder())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     QStringList OutNames() const {

@@ -31,7 +31,7 @@ class ArrangedJoin : public jointest::JoinJob {
     }
     // A picture of the input folder written by Qt (a PNG, a JPEG) for the converter to decode.
     QString Saved(const QString& name, const QByteArray& bytes) {
-        const QString path = In() + "/" + name;
+        const QString path = In(name);
         filetest::Write(path, bytes);
         return path;
     }
@@ -166,8 +166,8 @@ TEST_F(ArrangedJoin, PlacesEveryPictureInItsCell) {
         const join::JoinResult result = Join(c.vertical);
         EXPECT_EQ(sink_.messages, QStringList());
         EXPECT_EQ(result.placed, 3);
-        ASSERT_EQ(result.written, QStringList{Out() + "/joined.gif"});
-        const QImage out = ReadAny(Out() + "/joined.gif");
+        ASSERT_EQ(result.written, QStringList{Out("joined.gif")});
+        const QImage out = ReadAny(Out("joined.gif"));
         ASSERT_EQ(out.size(), c.size);
         for (const Probe& p : c.probes) {
             EXPECT_TRUE(Near(out.pixel(p.x, p.y), p.color))
@@ -204,11 +204,11 @@ TEST_F(ArrangedJoin, AnArrangementThatChangesNothingWritesTheClassicBytes) {
                                           x % 7 == y % 5 ? colors[i] : QColor(x % 256, y, 90));
                 }
             }
-            entries.append(In() + QString("/%1-%2.gif").arg(c.name).arg(i));
+            entries.append(In(QString("%1-%2.gif").arg(c.name).arg(i)));
             ASSERT_TRUE(jointest::MakeGif(picture, entries.last()));
         }
         options_ = join::JoinOptions();
-        options_.outputFolder = Out() + "/";
+        options_.outputFolder = Out() + QDir::separator();
         options_.reduced = c.reduced;
         options_.percent = 50;
         Clean();
@@ -244,15 +244,15 @@ TEST_F(ArrangedJoin, ATransparentBackgroundStaysTransparent) {
         }
         half.setPixel(3, y, qRgba(250, 250, 0, 100));
     }
-    const QString png = Saved("half.png", converter_test::EncodeWithQt(half, "png"));
+    const QString png = Saved("half.png", converter_test::EncodePicture(half, "png"));
     QImage ramp(40, 6, QImage::Format_RGB32);
     for (int x = 0; x < 40; ++x) {
         for (int y = 0; y < 6; ++y) {
             ramp.setPixel(x, y, qRgb(x * 6, 255 - x * 6, y * 40));
         }
     }
-    ASSERT_TRUE(jointest::MakeGif(ramp, In() + "/ramp.gif"));
-    host_.entries = {png, Solid("red.gif", 4, 3, Qt::red), In() + "/ramp.gif"};
+    ASSERT_TRUE(jointest::MakeGif(ramp, In("ramp.gif")));
+    host_.entries = {png, Solid("red.gif", 4, 3, Qt::red), In("ramp.gif")};
     options_.transparentBackground = true;
     options_.gap = 2;
     options_.margin = 1;
@@ -262,7 +262,7 @@ TEST_F(ArrangedJoin, ATransparentBackgroundStaysTransparent) {
         options_.colors = colors;
         Join(false);
         EXPECT_EQ(sink_.messages, QStringList());
-        QImageReader reader(Out() + "/joined.gif");
+        QImageReader reader(Out("joined.gif"));
         const QImage raw = reader.read();
         ASSERT_EQ(raw.size(), QSize(1 + 8 + 2 + 4 + 2 + 40 + 1, 1 + 6 + 1));
         EXPECT_TRUE(raw.hasAlphaChannel());
@@ -293,7 +293,7 @@ TEST_F(ArrangedJoin, ATransparentBackgroundStaysTransparent) {
     options_.format = join::OutputFormat::Png;
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
-    const QImage out = ReadAny(Out() + "/joined.png");
+    const QImage out = ReadAny(Out("joined.png"));
     ASSERT_EQ(out.size(), QSize(58, 8));
     EXPECT_EQ(out.pixel(0, 0), qRgba(0, 0, 0, 0));
     EXPECT_EQ(qAlpha(out.pixel(1, 1)), 0);
@@ -301,7 +301,7 @@ TEST_F(ArrangedJoin, ATransparentBackgroundStaysTransparent) {
     EXPECT_EQ(out.pixel(5, 3), half.pixel(4, 2));
     EXPECT_EQ(out.copy(17, 1, 40, 6), ramp.convertToFormat(QImage::Format_ARGB32));
     // The GIF of the earlier job is another kind of result: left as it is.
-    EXPECT_TRUE(QFile::exists(Out() + "/joined.gif"));
+    EXPECT_TRUE(QFile::exists(Out("joined.gif")));
 }
 
 // With a colour, the inputs' transparent pixels show it.
@@ -313,7 +313,7 @@ TEST_F(ArrangedJoin, TransparentPixelsShowTheChosenColour) {
             half.setPixel(x, y, qRgba(0, 0, 255, 255));
         }
     }
-    host_.entries = {Saved("half.png", converter_test::EncodeWithQt(half, "png"))};
+    host_.entries = {Saved("half.png", converter_test::EncodePicture(half, "png"))};
     options_.background = qRgb(255, 128, 0);
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced);
@@ -321,7 +321,7 @@ TEST_F(ArrangedJoin, TransparentPixelsShowTheChosenColour) {
         options_.percent = 50;
         Join(false);
         EXPECT_EQ(sink_.messages, QStringList());
-        const QImage out = ReadAny(Out() + "/joined.gif");
+        const QImage out = ReadAny(Out("joined.gif"));
         ASSERT_EQ(out.size(), reduced ? QSize(4, 3) : QSize(8, 6));
         EXPECT_TRUE(Near(out.pixel(0, 0), QColor(255, 128, 0)));
         EXPECT_TRUE(Near(out.pixel(out.width() - 1, out.height() - 1), Qt::blue));
@@ -341,23 +341,23 @@ TEST_F(ArrangedJoin, PngOutputIsLosslessAndUncut) {
     // red on top.
     QTransform turn;
     turn.rotate(-90);
-    const QByteArray stored = converter_test::EncodeWithQt(tall.transformed(turn), "jpeg", 100);
+    const QByteArray stored = converter_test::EncodePicture(tall.transformed(turn), "jpeg", 100);
     const QString jpeg = Saved("turned.jpg", converter_test::WithExifOrientation(stored, 6, true));
     QImage many(17000, 2, QImage::Format_RGB32);
     for (int x = 0; x < many.width(); ++x) {
         many.setPixel(x, 0, qRgb(x % 256, (x / 256) % 256, 7));
         many.setPixel(x, 1, qRgb(255 - x % 256, 3, (x / 256) % 256));
     }
-    const QString wide = Saved("wide.png", converter_test::EncodeWithQt(many, "png"));
+    const QString wide = Saved("wide.png", converter_test::EncodePicture(many, "png"));
     host_.entries = {jpeg, wide, Solid("green.gif", 5, 5, Qt::green)};
     options_.format = join::OutputFormat::Png;
     options_.colors = 8;  // no meaning for a PNG
     options_.dither = true;
     const join::JoinResult result = Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
-    ASSERT_EQ(result.written, QStringList{Out() + "/joined.png"});
+    ASSERT_EQ(result.written, QStringList{Out("joined.png")});
     EXPECT_EQ(OutNames(), QStringList{"joined.png"});
-    const QImage out = ReadAny(Out() + "/joined.png");
+    const QImage out = ReadAny(Out("joined.png"));
     ASSERT_EQ(out.size(), QSize(3 + 17000 + 5, 7));
     EXPECT_TRUE(Near(out.pixel(1, 0), Qt::red, 24));
     EXPECT_TRUE(Near(out.pixel(1, 6), Qt::blue, 24));
@@ -411,8 +411,8 @@ TEST_F(ArrangedJoin, GridsWrapAndPartsKeepEveryPictureOnce) {
         EXPECT_EQ(result.placed, c.sizes.size());
         QStringList expected;
         for (int n = 0; n < c.parts.size(); ++n) {
-            expected.append(c.parts.size() == 1 ? Out() + "/joined.gif"
-                                                : Out() + QString("/joined-%1.gif").arg(n + 1));
+            expected.append(c.parts.size() == 1 ? Out("joined.gif")
+                                                : Out(QString("joined-%1.gif").arg(n + 1)));
         }
         ASSERT_EQ(result.written, expected);
         for (int n = 0; n < c.parts.size(); ++n) {
@@ -430,7 +430,7 @@ TEST_F(ArrangedJoin, GridsWrapAndPartsKeepEveryPictureOnce) {
         }
     }
     // The grid: two per column, three columns, gaps of 3.
-    const QImage grid = ReadAny(Out() + "/joined.gif");
+    const QImage grid = ReadAny(Out("joined.gif"));
     ASSERT_EQ(grid.size(), QSize(4 * 3 + 3 * 2, 4 * 2 + 3));
     EXPECT_TRUE(Near(grid.pixel(0, 7), Qt::green));
     EXPECT_TRUE(Near(grid.pixel(7, 0), Qt::blue));
@@ -441,7 +441,7 @@ TEST_F(ArrangedJoin, GridsWrapAndPartsKeepEveryPictureOnce) {
 // An entry that cannot be read is left out of the layout; one whose size was read but that then
 // fails is reported once and its cell keeps the background.
 TEST_F(ArrangedJoin, EachFailureIsReportedOnce) {
-    const QString notes = In() + "/notes.gif";
+    const QString notes = In("notes.gif");
     filetest::Write(notes, "these are notes, not a picture");
     // Its headers are sound, its compressed pixels are not.
     const QString damaged = Solid("damaged.gif", 30, 30, Qt::gray);
@@ -460,7 +460,7 @@ TEST_F(ArrangedJoin, EachFailureIsReportedOnce) {
         gif[at + i] = char(0xFF);
     }
     filetest::Write(damaged, gif);
-    const QString missing = In() + "/missing.gif";
+    const QString missing = In("missing.gif");
     host_.entries = {Solid("a.gif", 10, 10, Qt::red), missing, notes, damaged,
                      Solid("b.gif", 10, 10, Qt::blue)};
     options_.gap = 1;
@@ -475,7 +475,7 @@ TEST_F(ArrangedJoin, EachFailureIsReportedOnce) {
             Report("Corrupt GIF data (Image is defective, decoding aborted): " + damaged, 170)}));
     EXPECT_EQ(result.placed, 2);
     EXPECT_EQ(result.failures, 3);
-    const QImage out = ReadAny(Out() + "/joined.gif");
+    const QImage out = ReadAny(Out("joined.gif"));
     ASSERT_EQ(out.size(), QSize(10 + 1 + 30 + 1 + 10, 30));
     EXPECT_TRUE(Near(out.pixel(0, 0), Qt::red));
     EXPECT_TRUE(Near(out.pixel(11, 0), Qt::black));
@@ -485,7 +485,7 @@ TEST_F(ArrangedJoin, EachFailureIsReportedOnce) {
 }
 
 TEST_F(ArrangedJoin, ACancelledArrangedJobWritesNothing) {
-    filetest::Write(Out() + "/joined.gif", "earlier result");
+    filetest::Write(Out("joined.gif"), "earlier result");
     host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green)};
     options_.margin = 2;
     // Stops while the second picture is composed, after every size was read.
@@ -493,7 +493,7 @@ TEST_F(ArrangedJoin, ACancelledArrangedJobWritesNothing) {
     const join::JoinResult result = Join(false);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.written.isEmpty());
-    EXPECT_EQ(filetest::Read(Out() + "/joined.gif"), "earlier result");
+    EXPECT_EQ(filetest::Read(Out("joined.gif")), "earlier result");
     EXPECT_EQ(OutNames(), QStringList{"joined.gif"});
     EXPECT_EQ(ScratchLeft(), QStringList());
 }

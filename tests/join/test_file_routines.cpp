@@ -55,20 +55,25 @@ TEST(FileRoutines, CopyEntryCopiesPlainFilesAndNamesTheListedPathOtherwise) {
     const QString folder = dir.path();
     Write(folder + "/a.gif", "picture bytes");
     QDir().mkdir(folder + "/folder.gif");
+#ifdef Q_OS_UNIX
+    // Windows has no pipes in its folders, and its links are junctions to folders only.
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.gif").constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(folder + "/a.gif", folder + "/link.gif"));
     ASSERT_TRUE(QFile::link(folder + "/gone.gif", folder + "/dangling.gif"));
+#endif
     const struct {
         const char* source;
         int number;          // 0: copied
         const char* prefix;  // the description up to the listed path
     } cases[] = {
         {"/a.gif", 0, ""},
-        {"/link.gif", 0, ""},  // a link to a picture is that picture
         {"/gone.gif", 53, "File not found: "},
-        {"/dangling.gif", 53, "File not found: "},
         {"/folder.gif", 75, "Is a folder: "},
+#ifdef Q_OS_UNIX
+        {"/link.gif", 0, ""},  // a link to a picture is that picture
+        {"/dangling.gif", 53, "File not found: "},
         {"/pipe.gif", 75, "Not a plain file: "},
+#endif
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 
 #include "job_fixture.h"
+#include "join/converter.h"
 #include "join/join_job.h"
 #include "platform/error_report.h"
+#ifdef Q_OS_WIN
+#include "platform/windows_support.h"
+#endif
 #include "test_support.h"
 #include "tests/file_support.h"
 
@@ -21,14 +25,41 @@ using jointest::Near;
 
 namespace {
 
+// A name that needs quoting on the converter's command line. Windows allows no `"` in a file name;
+// there a `'`, a `%` pair and an `&` stand in for it.
+#ifdef Q_OS_WIN
+const QString kQuotedName = QStringLiteral("say 'hi' %TEMP% & go.gif");
+#else
+const QString kQuotedName = QStringLiteral("say \"hi\".gif");
+#endif
+
+// What the system says of a folder that is not there.
+#ifdef Q_OS_WIN
+const QString kNoFolder = platform::WindowsMessage(ERROR_PATH_NOT_FOUND);
+#else
+const QString kNoFolder = QStringLiteral("No such file or directory");
+#endif
+
+// Leaves the converter unable to start, as a scratch folder mounted without the right to run
+// programs does. Windows has no run right to take away; a file that is no program does the same.
+bool MakeUnstartable(const QString& converter) {
+#ifdef Q_OS_WIN
+    QFile file(converter);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write("not a program") == 13;
+#else
+    return QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner);
+#endif
+}
+
 TEST_F(JoinJob, LaysOutTheExampleHorizontally) {
     host_.entries = {Solid("a.gif", 100, 50, Qt::red), Solid("b.gif", 80, 70, Qt::green),
                      Solid("c.gif", 120, 40, Qt::blue)};
     const join::JoinResult result = Join(false);
 
     EXPECT_EQ(sink_.messages, QStringList());
-    EXPECT_EQ(result.written, QStringList{Out() + "/joined.gif"});
-    const QImage out = Read(Out() + "/joined.gif");
+    EXPECT_EQ(result.written, QStringList{Out("joined.gif")});
+    const QImage out = Read(Out("joined.gif"));
     ASSERT_EQ(out.size(), QSize(300, 70));
     const struct {
         int x, y;
@@ -60,7 +91,7 @@ TEST_F(JoinJob, LaysOutTheExampleVertically) {
     Join(true);
 
     EXPECT_EQ(sink_.messages, QStringList());
-    const QImage out = Read(Out() + "/joined.gif");
+    const QImage out = Read(Out("joined.gif"));
     ASSERT_EQ(out.size(), QSize(120, 160));
     const struct {
         int x, y;
@@ -120,7 +151,7 @@ TEST_F(JoinJob, SizeLimitWritesPartsWithEveryPictureOnce) {
         QStringList expected;
         for (int n = 0; n < parts.size(); ++n) {
             const QString gif =
-                single ? Out() + "/joined.gif" : Out() + QString("/joined-%1.gif").arg(n + 1);
+                single ? Out("joined.gif") : Out(QString("joined-%1.gif").arg(n + 1));
             expected.append(gif);
             const QImage out = Read(gif);
             int along = 0;
@@ -141,7 +172,7 @@ TEST_F(JoinJob, SizeLimitWritesPartsWithEveryPictureOnce) {
 
 TEST_F(JoinJob, SameNamesInTwoFoldersTwiceAndSeveralDots) {
     host_.entries = {Solid("one/pic.gif", 10, 10, Qt::red), Solid("two/pic.gif", 10, 10, Qt::green),
-                     In() + "/one/pic.gif", Solid("x.y.z.gif", 10, 10, Qt::blue)};
+                     In("one/pic.gif"), Solid("x.y.z.gif", 10, 10, Qt::blue)};
     const join::JoinResult result = Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
     ASSERT_EQ(result.written.size(), 1);
@@ -160,7 +191,7 @@ TEST_F(JoinJob, ReducesEveryPictureToThePercentage) {
     options_.percent = 50;
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
-    const QImage out = Read(Out() + "/joined.gif");
+    const QImage out = Read(Out("joined.gif"));
     ASSERT_EQ(out.size(), QSize(50 + 20 + 30, 45));
     EXPECT_TRUE(Near(out.pixel(49, 24), Qt::red));
     EXPECT_TRUE(Near(out.pixel(0, 25), background_));
@@ -174,7 +205,7 @@ TEST_F(JoinJob, ReducesEveryPictureToThePercentage) {
     // Not reduced, the percentage is not used.
     options_.reduced = false;
     Join(false);
-    EXPECT_EQ(Read(Out() + "/joined.gif").size(), QSize(100 + 40 + 60, 90));
+    EXPECT_EQ(Read(Out("joined.gif")).size(), QSize(100 + 40 + 60, 90));
 }
 
 TEST_F(JoinJob, AReducedSideThatRoundsToZeroKeepsOnePixel) {
@@ -183,7 +214,7 @@ TEST_F(JoinJob, AReducedSideThatRoundsToZeroKeepsOnePixel) {
     options_.percent = 1;
     Join(false);
     EXPECT_EQ(sink_.messages, QStringList());
-    EXPECT_EQ(Read(Out() + "/joined.gif").size(), QSize(1, 3));
+    EXPECT_EQ(Read(Out("joined.gif")).size(), QSize(1, 3));
 }
 
 TEST_F(JoinJob, ColourOptionsReachTheConverter) {
@@ -193,12 +224,12 @@ TEST_F(JoinJob, ColourOptionsReachTheConverter) {
             ramp.setPixel(x, y, qRgb(x, 255 - x, (x * 7) % 256));
         }
     }
-    ASSERT_TRUE(jointest::MakeGif(ramp, In() + "/ramp.gif"));
-    host_.entries = {In() + "/ramp.gif"};
+    ASSERT_TRUE(jointest::MakeGif(ramp, In("ramp.gif")));
+    host_.entries = {In("ramp.gif")};
     for (int colors : {8, 256}) {
         options_.colors = colors;
         Join(false);
-        const QImage out = Read(Out() + "/joined.gif");
+        const QImage out = Read(Out("joined.gif"));
         ASSERT_EQ(out.size(), QSize(256, 4));
         QSet<QRgb> distinct;
         for (int x = 0; x < 256; ++x) {
@@ -217,11 +248,11 @@ using filetest::Write;
 
 TEST_F(JoinJob, EveryEntryThatCanBeJoinedArrivesInOrderAndEveryOtherIsReportedOnce) {
     // The earlier result, which is an entry of this job.
-    ASSERT_TRUE(jointest::MakeSolidGif(6, 10, Qt::magenta, Out() + "/joined.gif"));
-    const QString missing = In() + "/missing.gif";
-    const QString notes = In() + "/notes.gif";
+    ASSERT_TRUE(jointest::MakeSolidGif(6, 10, Qt::magenta, Out("joined.gif")));
+    const QString missing = In("missing.gif");
+    const QString notes = In("notes.gif");
     Write(notes, "these are notes, not a picture");
-    const QString folder = In() + "/folder.gif";
+    const QString folder = In("folder.gif");
     QDir().mkpath(folder);
     const QString truncated = Solid("truncated.gif", 30, 30, Qt::gray);
     QFile::resize(truncated, QFileInfo(truncated).size() - 40);
@@ -240,8 +271,8 @@ TEST_F(JoinJob, EveryEntryThatCanBeJoinedArrivesInOrderAndEveryOtherIsReportedOn
          Report("Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): " + notes,
                 170)},
         {folder, 0, {}, Report("Is a folder: " + folder, 156)},
-        {Out() + "/joined.gif", 6, Qt::magenta, {}},
-        {Solid("say \"hi\".gif", 5, 10, Qt::blue), 5, Qt::blue, {}},
+        {Out("joined.gif"), 6, Qt::magenta, {}},
+        {Solid(kQuotedName, 5, 10, Qt::blue), 5, Qt::blue, {}},
         {truncated, 0, {}, Report("Truncated GIF data: " + truncated, 170)},
         {Solid("nconvert", 7, 10, Qt::yellow), 7, Qt::yellow, {}},
         {Solid("b.gif", 9, 10, Qt::cyan), 9, Qt::cyan, {}},
@@ -251,12 +282,12 @@ TEST_F(JoinJob, EveryEntryThatCanBeJoinedArrivesInOrderAndEveryOtherIsReportedOn
     QDir().mkpath(Scratch());
     QFile::setPermissions(Scratch(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString marker = dir_.path() + "/stale converter ran";
-    Write(Scratch() + "/nconvert", "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\nexit 0\n");
-    QFile::setPermissions(Scratch() + "/nconvert", QFile::ReadOwner | QFile::ExeOwner);
-    ASSERT_TRUE(jointest::MakeSolidGif(10, 10, Qt::black, Scratch() + "/a.gif"));
-    ASSERT_TRUE(QFile::copy(Scratch() + "/a.gif", Scratch() + "/missing.gif"));
-    Write(Scratch() + "/noext.bmp", "stale");
-    Write(Scratch() + "/entry-2.bmp", "stale");
+    Write(Scratch("nconvert"), "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\nexit 0\n");
+    QFile::setPermissions(Scratch("nconvert"), QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(jointest::MakeSolidGif(10, 10, Qt::black, Scratch("a.gif")));
+    ASSERT_TRUE(QFile::copy(Scratch("a.gif"), Scratch("missing.gif")));
+    Write(Scratch("noext.bmp"), "stale");
+    Write(Scratch("entry-2.bmp"), "stale");
     const QString work = dir_.path() + "/work";
     QDir().mkpath(work);
     Write(work + "/bmp", "the user's own file");
@@ -280,11 +311,11 @@ TEST_F(JoinJob, EveryEntryThatCanBeJoinedArrivesInOrderAndEveryOtherIsReportedOn
         width += e.width;
     }
     EXPECT_EQ(sink_.messages, reports);
-    EXPECT_EQ(result.written, QStringList{Out() + "/joined.gif"});
+    EXPECT_EQ(result.written, QStringList{Out("joined.gif")});
     EXPECT_EQ(result.entries, 10);
     EXPECT_EQ(result.placed, 6);
     EXPECT_EQ(result.failures, 4);
-    const QImage out = Read(Out() + "/joined.gif");
+    const QImage out = Read(Out("joined.gif"));
     ASSERT_EQ(out.size(), QSize(width, 10));
     int x = 0;
     for (const auto& e : entries) {
@@ -296,7 +327,7 @@ TEST_F(JoinJob, EveryEntryThatCanBeJoinedArrivesInOrderAndEveryOtherIsReportedOn
         }
     }
     EXPECT_EQ(host_.progressTexts[2], "Processing: noext");
-    EXPECT_EQ(host_.progressTexts[6], "Processing: say \"hi\".gif");
+    EXPECT_EQ(host_.progressTexts[6], "Processing: " + kQuotedName);
 
     QMap<QString, QByteArray> after = Contents(dir_.path());
     after.remove("/out/joined.gif");
@@ -312,16 +343,16 @@ TEST_F(JoinJob, AFullDiskLeavesTheEarlierResultAsItWas) {
         QString failing;
         int step;
     } cases[] = {
-        {"one result", {30, 40}, 0, "/joined.gif", 258},
-        {"first of two parts", {9000, 9000}, 0, "/joined-1.gif", 224},
-        {"last of two parts", {9000, 9000}, 1, "/joined-2.gif", 266},
+        {"one result", {30, 40}, 0, "joined.gif", 258},
+        {"first of two parts", {9000, 9000}, 0, "joined-1.gif", 224},
+        {"last of two parts", {9000, 9000}, 1, "joined-2.gif", 266},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(Out()).removeRecursively();
         QDir().mkpath(Out());
         for (const char* name : {"joined.gif", "joined-1.gif", "joined-2.gif", "joined-3.gif"}) {
-            Write(Out() + "/" + name, QByteArray("earlier ") + name);
+            Write(Out(name), QByteArray("earlier ") + name);
         }
         const QMap<QString, QByteArray> before = Contents(Out());
         sink_.messages.clear();
@@ -336,7 +367,7 @@ TEST_F(JoinJob, AFullDiskLeavesTheEarlierResultAsItWas) {
         }
 
         EXPECT_EQ(sink_.messages,
-                  QStringList{Report("No space left on device: " + Out() + c.failing, c.step)});
+                  QStringList{Report("No space left on device: " + Out(c.failing), c.step)});
         EXPECT_TRUE(result.written.isEmpty());
         EXPECT_EQ(Contents(Out()), before);
         EXPECT_EQ(ScratchLeft(), QStringList());
@@ -344,7 +375,7 @@ TEST_F(JoinJob, AFullDiskLeavesTheEarlierResultAsItWas) {
 }
 
 TEST_F(JoinJob, ACancelledJobStopsAfterThePictureAndWritesNothing) {
-    Write(Out() + "/joined.gif", "earlier result");
+    Write(Out("joined.gif"), "earlier result");
     host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green),
                      Solid("c.gif", 10, 10, Qt::blue)};
     host_.cancel = [&] { return host_.progressValues.size() >= 2; };
@@ -355,44 +386,43 @@ TEST_F(JoinJob, ACancelledJobStopsAfterThePictureAndWritesNothing) {
     EXPECT_EQ(host_.progressTexts.size(), 2);
     EXPECT_EQ(sink_.messages, QStringList());
     EXPECT_EQ(OutNames(), QStringList{"joined.gif"});
-    QFile earlier(Out() + "/joined.gif");
+    QFile earlier(Out("joined.gif"));
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "earlier result");
     EXPECT_EQ(ScratchLeft(), QStringList());
 }
 
 TEST_F(JoinJob, NothingJoinedWritesNothingAndKeepsTheEarlierResult) {
-    Write(Out() + "/joined.gif", "previous result");
-    host_.entries = {In() + "/missing.gif"};
+    Write(Out("joined.gif"), "previous result");
+    host_.entries = {In("missing.gif")};
     const join::JoinResult result = Join(true);
     EXPECT_TRUE(result.written.isEmpty());
-    EXPECT_EQ(sink_.messages, QStringList{Report("File not found: " + In() + "/missing.gif", 156)});
-    QFile previous(Out() + "/joined.gif");
+    EXPECT_EQ(sink_.messages, QStringList{Report("File not found: " + In("missing.gif"), 156)});
+    QFile previous(Out("joined.gif"));
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), "previous result");
     EXPECT_EQ(OutNames(), QStringList{"joined.gif"});
 }
 
 TEST_F(JoinJob, AConverterThatCannotStartIsReportedOnceAndEndsTheJob) {
-    Write(Out() + "/joined.gif", "previous result");
+    Write(Out("joined.gif"), "previous result");
     host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green),
                      Solid("c.gif", 10, 10, Qt::blue)};
-    // As on a scratch folder mounted without the right to run programs. The job starts its one
-    // converter at the first conversion, so the right is taken away before that.
+    // The job starts its one converter at the first conversion, so it is spoilt before that.
     QString converter;
     host_.onProgress = [&](int entry) {
         if (entry == 1) {
             const QStringList jobs = QDir(Scratch()).entryList({"job-*"}, QDir::Dirs);
             ASSERT_EQ(jobs.size(), 1);
-            converter = Scratch() + "/" + jobs.first() + "/nconvert";
-            ASSERT_TRUE(QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner));
+            converter = join::ConverterFile(Scratch(jobs.first()));
+            ASSERT_TRUE(MakeUnstartable(converter));
         }
     };
     const join::JoinResult result = Join(false);
     EXPECT_EQ(sink_.messages, QStringList{Report("Permission denied: " + converter, 170)});
     EXPECT_EQ(host_.progressTexts.size(), 1);
     EXPECT_TRUE(result.written.isEmpty());
-    EXPECT_EQ(filetest::Read(Out() + "/joined.gif"), "previous result");
+    EXPECT_EQ(filetest::Read(Out("joined.gif")), "previous result");
     EXPECT_EQ(ScratchLeft(), QStringList());
 }
 
@@ -403,10 +433,20 @@ TEST_F(JoinJob, AnUnfitScratchFolderIsReportedOnceAndNeverUsed) {
         std::function<void()> make;
         QString report;
     } cases[] = {
-        {"a link", [&] { ASSERT_TRUE(QFile::link(dir_.path() + "/elsewhere", Scratch())); },
+        {"a file", [&] { Write(Scratch(), "a file of the user's"); },
+         Report("Permission denied: " + Scratch() + " (it is not a folder)", 102)},
+#ifndef Q_OS_WIN
+        // Windows' link to a folder is a junction, which Wine cannot make; the scratch folder's
+        // own Windows tests refuse one where the file system has them.
+        {"a link",
+         [&] {
+             ASSERT_TRUE(QFile::remove(Scratch()));
+             ASSERT_TRUE(QFile::link(dir_.path() + "/elsewhere", Scratch()));
+         },
          Report("Permission denied: " + Scratch() + " (it is a link)", 102)},
+#endif
         {"a missing temporary folder", [&] { QDir(Temp()).removeRecursively(); },
-         Report("Path not found: " + Scratch() + " (No such file or directory)", 102)},
+         Report("Path not found: " + Scratch() + " (" + kNoFolder + ")", 102)},
     };
     host_.entries = {Solid("a.gif", 10, 10, Qt::red)};
     for (const auto& c : cases) {

@@ -154,4 +154,27 @@ TEST(JobFolder, AnAbandonedJobsFolderIsRemovedByTheNextJobAndNothingElse) {
     EXPECT_TRUE(QFileInfo::exists(living.Path()));
 }
 
+// A file the job cannot delete yet (held open without leave to delete it, as a converter that has
+// just ended may be for a moment) keeps the job's folder and its lock; the next job removes both.
+TEST(JobFolder, AFolderThatCannotGoYetKeepsItsLockForTheNextJob) {
+    QTemporaryDir dir;
+    const QString parent = QDir::toNativeSeparators(dir.path() + "/brindlemark");
+    QString first;
+    HANDLE busy = INVALID_HANDLE_VALUE;
+    {
+        platform::JobFolder job(parent);
+        first = job.Path();
+        Touch(job.File("nconvert.exe"), "program");
+        busy = CreateFileW(job.File("nconvert.exe").toStdWString().c_str(), GENERIC_READ,
+                           FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    }
+    EXPECT_TRUE(QFileInfo::exists(first + "\\nconvert.exe"));
+    EXPECT_TRUE(QFileInfo::exists(first + "\\lock"));
+    CloseHandle(busy);
+    { platform::JobFolder next(parent); }
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QDir(parent).isEmpty());
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #include "join/size_target.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "converter/colour_counts.h"
+#include "platform/scratch_folder.h"
 #include "tests/join/test_support.h"
 
 namespace {
@@ -137,8 +137,7 @@ TEST_F(SizeTarget, ChoosesTheLargestPercentageThenColoursThatFitAndNeverOvershoo
             << text.toStdString();
     }
     // The search's candidates are gone with it.
-    const QString scratch = dir_.filePath("temp/brindlemark-" + QString::number(::geteuid()));
-    EXPECT_TRUE(QDir(scratch).entryList({"job-*"}, QDir::Dirs).isEmpty());
+    EXPECT_TRUE(QDir(platform::ScratchFolder()).entryList({"job-*"}, QDir::Dirs).isEmpty());
 }
 
 TEST_F(SizeTarget, AnAskedReductionIsTheLargestTried) {
