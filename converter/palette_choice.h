@@ -19,6 +19,9 @@ struct PaletteOptions {
     int maxColors = 256;        ///< 2 to 256, a transparent entry included
     int refineIterations = 20;  ///< most k-means passes over the histogram
     ColourMetric metric;        ///< the error the palette is chosen for
+    /// Threads for the k-means passes, 0 for the machine's processors; the palette is the same
+    /// for any count.
+    int threads = 0;
 };
 
 /// Chooses at most maxColors entries for the colours of a histogram; one of them is the
