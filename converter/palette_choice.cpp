@@ -8,6 +8,7 @@
 #include <queue>
 
 #include "converter/convert_error.h"
+#include "converter/parallel_parts.h"
 
 namespace converter {
 namespace {
@@ -205,32 +206,57 @@ int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbour
 
 // Lloyd's k-means over the histogram, starting from the boxes: each entry goes to its nearest
 // palette colour, and each colour moves to the mean of its entries, until nothing moves. A
-// colour left without entries moves to the entry that costs the most error where it is.
+// colour left without entries moves to the entry that costs the most error where it is. The
+// entries are shared out over `threads`; each part's sums are whole numbers far below 2^53, so
+// adding them up in any order gives the same means as one thread does.
 void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palette,
-            const ColourMetric& metric, std::vector<int>& assigned, int iterations) {
+            const ColourMetric& metric, std::vector<int>& assigned, int iterations, int threads) {
     const std::size_t k = palette.size();
     if (k < 2) {
         return;
     }
+    const std::size_t parts = PartsFor(entries.size(), threads, 4096);
+    std::vector<std::vector<Moments>> partSums(parts, std::vector<Moments>(k));
+    std::vector<std::vector<std::int64_t>> partFarthest(parts, std::vector<std::int64_t>(k));
     std::vector<Moments> sums(k);
     std::vector<double> cost(entries.size());
     std::vector<std::int64_t> farthest(k);
     for (int it = 0; it < iterations; ++it) {
-        std::fill(farthest.begin(), farthest.end(), 0);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const auto a = static_cast<std::size_t>(assigned[i]);
-            farthest[a] =
-                std::max<std::int64_t>(farthest[a], metric.Distance(entries[i].colour, palette[a]));
+        ForEachPart(entries.size(), parts,
+                    [&](std::size_t part, std::size_t begin, std::size_t end) {
+                        std::vector<std::int64_t>& far = partFarthest[part];
+                        std::fill(far.begin(), far.end(), 0);
+                        for (std::size_t i = begin; i < end; ++i) {
+                            const auto a = static_cast<std::size_t>(assigned[i]);
+                            far[a] = std::max<std::int64_t>(
+                                far[a], metric.Distance(entries[i].colour, palette[a]));
+                        }
+                    });
+        for (std::size_t a = 0; a < k; ++a) {
+            farthest[a] = 0;
+            for (const std::vector<std::int64_t>& far : partFarthest) {
+                farthest[a] = std::max(farthest[a], far[a]);
+            }
         }
         const Neighbours neighbours(palette, metric, farthest);
-        std::fill(sums.begin(), sums.end(), Moments{});
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const Rgba& c = entries[i].colour;
-            const int to = NearestFrom(c, palette, neighbours, metric, assigned[i]);
-            assigned[i] = to;
-            sums[static_cast<std::size_t>(to)].Add(entries[i]);
-            cost[i] = static_cast<double>(entries[i].count) *
-                      metric.Distance(c, palette[static_cast<std::size_t>(to)]);
+        ForEachPart(entries.size(), parts,
+                    [&](std::size_t part, std::size_t begin, std::size_t end) {
+                        std::vector<Moments>& own = partSums[part];
+                        std::fill(own.begin(), own.end(), Moments{});
+                        for (std::size_t i = begin; i < end; ++i) {
+                            const Rgba& c = entries[i].colour;
+                            const int to = NearestFrom(c, palette, neighbours, metric, assigned[i]);
+                            assigned[i] = to;
+                            own[static_cast<std::size_t>(to)].Add(entries[i]);
+                            cost[i] = static_cast<double>(entries[i].count) *
+                                      metric.Distance(c, palette[static_cast<std::size_t>(to)]);
+                        }
+                    });
+        for (std::size_t j = 0; j < k; ++j) {
+            sums[j] = Moments{};
+            for (const std::vector<Moments>& own : partSums) {
+                sums[j].Add(own[j]);
+            }
         }
         bool moved = false;
         std::vector<std::size_t> empty;
@@ -292,7 +318,8 @@ Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& op
     } else {
         std::vector<int> assigned;
         palette.colours = CutIntoBoxes(entries, colours, options.metric, assigned);
-        Refine(entries, palette.colours, options.metric, assigned, options.refineIterations);
+        Refine(entries, palette.colours, options.metric, assigned, options.refineIterations,
+               options.threads);
     }
     if (transparency) {
         palette.transparentIndex = static_cast<int>(palette.colours.size());

@@ -19,6 +19,10 @@ struct PaletteOptions {
     int maxColors = 256;        ///< 2 to 256, a transparent entry included
     int refineIterations = 20;  ///< most k-means passes over the histogram
     ColourMetric metric;        ///< the error the palette is chosen for
+    /// Threads for the k-means passes, 0 for the machine's processors; the palette is the same
+    /// for any count. One by default: each pass waits for its slowest part, and on a busy machine
+    /// with few processors the waits cost more wall time than the shared work saves.
+    int threads = 1;
 };
 
 /// Chooses at most maxColors entries for the colours of a histogram; one of them is the

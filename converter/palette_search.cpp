@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kCoarseBits = 4;
 constexpr int kFineBits = 6;
+constexpr std::uint16_t kCoarseQueries = 64;
 constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
 constexpr int kLumaSum = ColourMetric::kLumaR + ColourMetric::kLumaG + ColourMetric::kLumaB;
 
@@ -34,7 +35,8 @@ PaletteSearch::PaletteSearch(const std::vector<Rgba>& palette, ColourMetric metr
       palette_(palette),
       metric_(metric),
       coarse_{kCoarseBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kCoarseBits), kUnset)},
-      fine_{kFineBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kFineBits), kUnset)} {
+      fine_{kFineBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kFineBits), kUnset)},
+      coarseQueries_(std::size_t{1} << (3 * kCoarseBits), 0) {
     for (std::size_t i = 0; i < palette.size(); ++i) {
         all_.push_back(static_cast<std::uint8_t>(i));
     }
@@ -85,9 +87,6 @@ void PaletteSearch::FillCell(Level& level, std::uint32_t cell, const std::uint8_
 
 void PaletteSearch::FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     const std::uint32_t parent = CellOf(kCoarseBits, r, g, b);
-    if (coarse_.start[parent] == kUnset) {
-        FillCell(coarse_, parent, all_.data(), static_cast<int>(all_.size()));
-    }
     // The parent's list is copied first: filling may move candidates_.
     std::uint8_t from[256];
     const std::uint8_t* list = candidates_.data() + coarse_.start[parent];
@@ -104,11 +103,23 @@ int PaletteSearch::Nearest(int r, int g, int b) {
     if (rememberedColour_[slot] == colour) {
         return rememberedEntry_[slot];
     }
-    const std::uint32_t cell = CellOf(kFineBits, ur, ug, ub);
-    if (fine_.start[cell] == kUnset) {
-        FillFine(ur, ug, ub);
+    const std::uint32_t parent = CellOf(kCoarseBits, ur, ug, ub);
+    if (coarse_.start[parent] == kUnset) {
+        FillCell(coarse_, parent, all_.data(), static_cast<int>(all_.size()));
     }
-    const std::uint8_t* list = candidates_.data() + fine_.start[cell];
+    const std::uint8_t* list = candidates_.data() + coarse_.start[parent];
+    // Filling a small cell costs several times a search of its large cell's list, and pays only
+    // when more queries fall into it: so a large cell's first queries search its list, and the
+    // busy ones (photographs, dithering) go on to small cells.
+    if (coarseQueries_[parent] < kCoarseQueries) {
+        ++coarseQueries_[parent];
+    } else {
+        const std::uint32_t cell = CellOf(kFineBits, ur, ug, ub);
+        if (fine_.start[cell] == kUnset) {
+            FillFine(ur, ug, ub);
+        }
+        list = candidates_.data() + fine_.start[cell];
+    }
     const int count = list[0] + 1;
     const std::uint8_t* candidate = list + 1;
     int best = candidate[0];

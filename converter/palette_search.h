@@ -11,7 +11,9 @@ namespace converter {
 /// Finds the palette entry nearest to a colour by a ColourMetric, exactly and fast: colour space
 /// is cut into cells, and each cell, when first asked, keeps the few entries that can be nearest to
 /// any colour inside it, so one query compares only those. Cells come in two sizes: the small
-/// ones that queries use take their few entries from the large cell around them.
+/// ones take their few entries from the large cell around them, and queries use them once their
+/// large cell has had enough queries to pay for filling them. Which cells answer a query never
+/// changes the answer.
 class PaletteSearch {
   public:
     /// Searches `palette` (at most 256 entries, at least one) by `metric`.
@@ -41,7 +43,8 @@ class PaletteSearch {
     ColourMetric metric_;
     Level coarse_;
     Level fine_;
-    std::vector<std::uint8_t> all_;  // 0 .. n - 1, the candidates of the whole space
+    std::vector<std::uint16_t> coarseQueries_;  // queries each large cell answered itself
+    std::vector<std::uint8_t> all_;             // 0 .. n - 1, the candidates of the whole space
     // Each cell's list: its length less one, then the entries' indices in increasing order.
     std::vector<std::uint8_t> candidates_;
 };

@@ -183,6 +183,43 @@ TEST(PaletteChoice, OnePaletteFromSeveralPicturesHoldsAllTheirColours) {
     EXPECT_GE(palette.transparentIndex, 0);
 }
 
+TEST(PaletteChoice, IsTheSameForAnyNumberOfThreads) {
+    // Enough distinct colours, in clusters of uneven weight and with transparency, that the
+    // k-means passes share them out over every thread asked for; any difference in how the parts'
+    // sums or farthest distances are put together moves an entry.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> channel(0, 255);
+    std::uniform_int_distribution<int> offset(-30, 30);
+    std::vector<ColourRun> runs{{Rgba{}, 500}};
+    for (int i = 0; i < 40000; ++i) {
+        const int centre = i % 9;
+        auto near = [&](int v) {
+            return static_cast<std::uint8_t>(std::clamp(v + offset(random), 0, 255));
+        };
+        runs.push_back(
+            {Rgba{near(28 * centre), near(255 - 20 * centre), near(centre * centre * 3), 255},
+             1 + i % 7});
+    }
+    ColourHistogram histogram;
+    histogram.Add(PictureOfRuns(runs, 512));
+    for (const int colours : {256, 64, 8}) {
+        converter::PaletteOptions options = Entries(colours);
+        options.threads = 1;
+        const Palette one = ChoosePalette(histogram, options);
+        ASSERT_EQ(one.colours.size(), static_cast<std::size_t>(colours));
+        for (const int threads : {2, 3, 5}) {
+            options.threads = threads;
+            const Palette many = ChoosePalette(histogram, options);
+            EXPECT_EQ(many.transparentIndex, one.transparentIndex);
+            ASSERT_EQ(many.colours.size(), one.colours.size());
+            for (std::size_t i = 0; i < one.colours.size(); ++i) {
+                EXPECT_EQ(Key(many.colours[i]), Key(one.colours[i]))
+                    << colours << " colours, " << threads << " threads, entry " << i;
+            }
+        }
+    }
+}
+
 TEST(PaletteChoice, RefusesCountsAndWeightsOutOfRange) {
     ColourHistogram histogram;
     histogram.Add(PictureOfRuns({{Rgba{1, 2, 3, 255}, 4}}, 2));

@@ -2,6 +2,7 @@
 // and every luma weight: the search skips entries by bounds, and a bound that is off shows here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -32,10 +33,14 @@ struct SearchCase {
     int entries;
     int lumaWeight;
     int spread;  // entries lie within this distance of a few centres: dense, hard cells
+    // Queries lie within this distance of the centres too (255: anywhere). Close queries fill
+    // the large cells with enough queries that the search moves on to the small ones.
+    int askedSpread = 255;
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os) {
-    *os << c.entries << " entries, luma weight " << c.lumaWeight << ", spread " << c.spread;
+    *os << c.entries << " entries, luma weight " << c.lumaWeight << ", spread " << c.spread
+        << ", queries' spread " << c.askedSpread;
 }
 
 class NearestEntry : public ::testing::TestWithParam<SearchCase> {};
@@ -60,8 +65,15 @@ TEST_P(NearestEntry, MatchesAScanOfEveryEntry) {
     const ColourMetric metric{c.lumaWeight};
     PaletteSearch search(palette, metric);
     std::vector<Rgba> asked;
+    std::uniform_int_distribution<int> askedOffset(-c.askedSpread, c.askedSpread);
     for (int i = 0; i < 30000; ++i) {
-        const int r = channel(random), g = channel(random), b = channel(random);
+        int r = channel(random), g = channel(random), b = channel(random);
+        if (c.askedSpread < 255) {
+            const Rgba& centre = centres[i % 3];
+            r = std::clamp(centre.r + askedOffset(random), 0, 255);
+            g = std::clamp(centre.g + askedOffset(random), 0, 255);
+            b = std::clamp(centre.b + askedOffset(random), 0, 255);
+        }
         ASSERT_EQ(search.Nearest(r, g, b), ScanNearest(palette, metric, r, g, b))
             << "colour " << r << "," << g << "," << b;
         asked.push_back(Rgba{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
@@ -83,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Palettes, NearestEntry,
                                            SearchCase{16, 0, 255}, SearchCase{16, 4, 20},
                                            SearchCase{256, 0, 255}, SearchCase{256, 1, 255},
                                            SearchCase{256, 1, 12}, SearchCase{256, 4, 40},
-                                           SearchCase{255, 2, 3}));
+                                           SearchCase{255, 2, 3}, SearchCase{16, 4, 20, 6},
+                                           SearchCase{256, 0, 255, 10}, SearchCase{256, 1, 12, 8},
+                                           SearchCase{256, 4, 40, 30}));
 
 TEST(ColourMetric, WeighsLumaOnTopOfTheChannels) {
     const ColourMetric plain{0};
