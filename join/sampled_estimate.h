@@ -39,6 +39,10 @@ inline constexpr qint64 kSamplePixels = 300000;
 inline constexpr int kSampledPictures = 32;
 inline constexpr int kPlanSampledPictures = 96;
 inline constexpr int kFewestSampledPictures = 4;
+// The most pixels decoded for one output, at the pictures' full size: the decoded pictures of a
+// sample are held until it is composed, and large photographs must not take the memory a job
+// would not take (a job holds one picture at a time).
+inline constexpr qint64 kSampledPixels = 48'000'000;
 
 // The estimated size in bytes of the still output `part` (its first frame when animated), whose
 // entry n shows the picture `paths[n - 1]`, decoding at most `decoded` of its pictures. When only
