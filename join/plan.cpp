@@ -67,18 +67,25 @@ QImage ConverterHeaderSource::Decode(const QString& path) {
     return ReadBitmap(bitmap, path);
 }
 
-QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions& options) {
+QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions& options,
+                                         const QImage& paletteFrom) {
     const bool png = options.format == OutputFormat::Png;
     const QString bitmap = parts_->folder.File(QStringLiteral("sample.bmp"));
+    const QString palette = parts_->folder.File(QStringLiteral("sample-palette.bmp"));
     const QString made =
         parts_->folder.File(png ? QStringLiteral("sample.png") : QStringLiteral("sample.gif"));
-    const RemovedAtEnd scratch{{bitmap, made}};
+    const RemovedAtEnd scratch{{bitmap, palette, made}};
     WriteBitmap(image, bitmap);
-    parts_->session->Convert(
+    QStringList arguments =
         png ? PngArguments(bitmap)
             : GifArguments(ConverterOptions(options.dither, options.interlace, options.colors),
-                           bitmap),
-        made);
+                           bitmap);
+    if (!png && !paletteFrom.isNull()) {
+        WriteBitmap(paletteFrom, palette);
+        arguments.insert(arguments.size() - 1, QStringLiteral("-palette"));
+        arguments.insert(arguments.size() - 1, palette);
+    }
+    parts_->session->Convert(arguments, made);
     QFile file(made);
     if (!file.open(QIODevice::ReadOnly)) {
         throw platform::RuntimeError(
