@@ -39,7 +39,7 @@ class SampleWriter {
 
 // The most pixels composed for one output; the most pictures decoded for one output, and for all
 // outputs of a plan together (but never fewer than kFewestSampledPictures an output).
-inline constexpr qint64 kSamplePixels = 300000;
+inline constexpr qint64 kSamplePixels = 600000;
 inline constexpr int kSampledPictures = 32;
 inline constexpr int kPlanSampledPictures = 96;
 inline constexpr int kFewestSampledPictures = 4;
