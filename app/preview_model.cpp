@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/preview_colours.h"
 #include "converter/convert_error.h"
 #include "converter/timeline.h"
 #include "join/canvas.h"
@@ -266,6 +267,21 @@ PreviewResult PreviewModel::Compute(int generation, const QStringList& entries,
             }
         } catch (const converter::ConvertError&) {
             // A timeline too long to make: the first frame stands still, as the job refuses it.
+        }
+    }
+
+    // In the colours of the result, as the converter will reduce them.
+    if (generation_ == generation) {
+        QList<QImage> shown =
+            result.frames.isEmpty() ? QList<QImage>{result.composite} : result.frames;
+        try {
+            ShowInOutputColours(shown, options);
+            result.composite = shown.front();
+            if (!result.frames.isEmpty()) {
+                result.frames = shown;
+            }
+        } catch (const std::exception&) {
+            // Out of memory for the reduction: the preview keeps its full colours.
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The preview of a join: the composite as the job would write it, scaled down, with the plan
+// The preview of a join: the composite as the job would write it, scaled down and in the colours
+// the result will have, with the plan
 // (sizes, parts, frames, estimated bytes) and the lines where parts are cut. Recomputed off the GUI
 // thread from reduced decodes whenever the list, its order or the options change; a result that a
 // later change has overtaken is dropped. No widgets: the preview window shows what it gives.

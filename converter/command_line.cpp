@@ -66,6 +66,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
         } else if (a == "-frames") {
             command.frameList = true;
             gifOptions = true;
+        } else if (a == "-palette") {
+            if (i + 1 >= last) {
+                return Malformed("missing input file");
+            }
+            command.paletteFrom = args[++i];
+            gifOptions = true;
         } else if (a == "-info") {
             command.info = true;
         } else if (a == "-colors") {
@@ -93,11 +99,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& rawArgs) {
                                           : "missing -out");
     }
     if (gifOptions && command.format != OutputFormat::Gif) {
-        return Malformed("-dither, -i, -colors and -frames apply only to -out gif");
+        return Malformed("-dither, -i, -colors, -frames and -palette apply only to -out gif");
+    }
+    if (command.frameList && !command.paletteFrom.empty()) {
+        return Malformed("-palette does not apply to -frames");
     }
     command.input = args[last];
     if (command.input == "-out" || command.input == "-dither" || command.input == "-i" ||
-        command.input == "-colors" || command.input == "-frames" || command.input == "-info") {
+        command.input == "-colors" || command.input == "-frames" || command.input == "-info" ||
+        command.input == "-palette") {
         return Malformed("missing input file");
     }
     return ParseResult{command, {}};
@@ -108,6 +118,7 @@ const char* UsageText() {
         "usage: nconvert -out bmp <picture>\n"
         "       nconvert -out gif [-dither] [-i] [-colors N] <picture.bmp>\n"
         "       nconvert -out gif [-dither] [-i] [-colors N] -frames <frames.txt>\n"
+        "       nconvert -out gif [-dither] [-i] [-colors N] -palette <from.bmp> <picture.bmp>\n"
         "       nconvert -out png <picture.bmp>\n"
         "       nconvert -out frames <animation.gif>\n"
         "       nconvert -info <picture>\n"

@@ -20,6 +20,10 @@ struct Command {
     int colors = kDefaultColourCount;
     bool frameList = false;  ///< the input is a frame list naming bitmaps (-out gif only)
     bool info = false;       ///< -info: describe the input (PictureInfo) and write nothing
+    /// -palette <bitmap> (-out gif of a bitmap only): the palette is chosen from that bitmap's
+    /// colours and the input mapped to it, so that part of a picture is written as the whole
+    /// would be.
+    std::string paletteFrom;
     std::string input;
 };
 
@@ -31,7 +35,8 @@ struct ParseResult {
 
 /// Parses the arguments after the program name:
 /// `-out bmp <in>`, `-out png <in>`, `-out frames <in>`,
-/// `-out gif [-dither] [-i] [-colors N] [-frames] <in>` or `-info <in>`, options in any order
+/// `-out gif [-dither] [-i] [-colors N] [-frames | -palette <bitmap>] <in>` or `-info <in>`,
+/// options in any order
 /// before the path, which comes last. Empty arguments (left by doubled blanks) are skipped.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 

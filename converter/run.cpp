@@ -67,7 +67,16 @@ void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
     QuantizeOptions options;
     options.maxColors = command.colors;
     options.dither = command.dither;
-    IndexedImage indexed = Quantize(image, options);
+    IndexedImage indexed;
+    if (command.paletteFrom.empty()) {
+        indexed = Quantize(image, options);
+    } else {
+        FileSource file(command.paletteFrom);
+        CheckFileSize(file.Size(), kMaxBitmapFileBytes);
+        PaletteChooser chooser(options);
+        chooser.Add(ReadBmp(file, file.Size(), kDefaultMaxDecodedBytes, kMaxSide));
+        indexed = MapToPalette(image, chooser.Choose(), options);
+    }
     image = Image();  // the full-colour copy is not needed any more
     WriteGif(indexed, command.interlace, out);
 }

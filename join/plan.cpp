@@ -67,18 +67,25 @@ QImage ConverterHeaderSource::Decode(const QString& path) {
     return ReadBitmap(bitmap, path);
 }
 
-QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions& options) {
+QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions& options,
+                                         const QImage& paletteFrom) {
     const bool png = options.format == OutputFormat::Png;
     const QString bitmap = parts_->folder.File(QStringLiteral("sample.bmp"));
+    const QString palette = parts_->folder.File(QStringLiteral("sample-palette.bmp"));
     const QString made =
         parts_->folder.File(png ? QStringLiteral("sample.png") : QStringLiteral("sample.gif"));
-    const RemovedAtEnd scratch{{bitmap, made}};
+    const RemovedAtEnd scratch{{bitmap, palette, made}};
     WriteBitmap(image, bitmap);
-    parts_->session->Convert(
+    QStringList arguments =
         png ? PngArguments(bitmap)
             : GifArguments(ConverterOptions(options.dither, options.interlace, options.colors),
-                           bitmap),
-        made);
+                           bitmap);
+    if (!png && !paletteFrom.isNull()) {
+        WriteBitmap(paletteFrom, palette);
+        arguments.insert(arguments.size() - 1, QStringLiteral("-palette"));
+        arguments.insert(arguments.size() - 1, palette);
+    }
+    parts_->session->Convert(arguments, made);
     QFile file(made);
     if (!file.open(QIODevice::ReadOnly)) {
         throw platform::RuntimeError(
@@ -89,6 +96,8 @@ QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions&
 }
 
 std::vector<qint64> ConverterHeaderSource::FrameBytes(const QString& path) {
+    // More than a GIF of this size holds is not read for an estimate.
+    constexpr qint64 kMostBytes = qint64(256) << 20;
     CheckListedFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -97,7 +106,7 @@ std::vector<qint64> ConverterHeaderSource::FrameBytes(const QString& path) {
             QStringLiteral("Cannot read: %1: %2").arg(path, file.errorString()));
     }
     // Read only when it is a GIF: other kinds have no frames to weigh.
-    if (file.peek(4) != "GIF8") {
+    if (file.peek(4) != "GIF8" || file.size() > kMostBytes) {
         return {};
     }
     return GifImageBytes(file.readAll());
@@ -176,8 +185,15 @@ qint64 OutputBytes(const LayoutPart& part, const std::vector<EstimatedPicture>& 
             weights[size_t(part.pictures[k].entry - 1)] = weight;
             total += weight;
         }
-        const qint64 first =
-            SampledOutputBytes(part, entries, options, *samples, pictures, weights);
+        // Large pictures: fewer of them, within the decoding memory a sample may take.
+        double area = 0;
+        for (const EstimatedPicture& picture : estimated) {
+            area += double(picture.header.width) * picture.header.height;
+        }
+        const double mean = area / double(std::max<size_t>(estimated.size(), 1));
+        const int decoded =
+            int(std::clamp(double(kSampledPixels) / std::max(mean, 1.0), 1.0, double(pictures)));
+        const qint64 first = SampledOutputBytes(part, entries, options, *samples, decoded, weights);
         double later = double(frames.frames - 1) * kFrameOverheadBytes;
         for (size_t k = 0; k < part.pictures.size() && k < frames.changes.size(); ++k) {
             if (frames.changes[k] == 0 || total <= 0) {

@@ -38,7 +38,8 @@ class ConverterHeaderSource : public HeaderSource, public SampleWriter {
     ~ConverterHeaderSource() override;
     PictureHeader Read(const QString& path) override;
     QImage Decode(const QString& path) override;
-    QByteArray Encode(const QImage& image, const JoinOptions& options) override;
+    QByteArray Encode(const QImage& image, const JoinOptions& options,
+                      const QImage& paletteFrom) override;
     std::vector<qint64> FrameBytes(const QString& path) override;
 
   private:

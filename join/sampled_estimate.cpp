@@ -17,11 +17,14 @@ namespace join {
 
 namespace {
 
-// A band's rows hold at least this many pixels (a thin band of long rows is as good as a thick
-// one: LZW reads the rows as one stream); many thin bands see more of the canvas than a few thick
-// ones, and a palette chosen on them fits the whole canvas.
+// The bands the palette is chosen on: many and thin, each of at least this many pixels, so that
+// they see the whole canvas's colours.
 constexpr qint64 kBandPixels = 16384;
 constexpr int kMaxBands = 64;
+// The bands that are written: a few, each at least this many rows high where the canvas allows,
+// so that LZW meets neighbouring rows as in the whole picture.
+constexpr int kThickBandRows = 16;
+constexpr int kMaxThickBands = 8;
 
 struct Band {
     int y = 0;
@@ -29,15 +32,17 @@ struct Band {
 };
 
 // Bands of whole rows spread evenly over a canvas, together at most kSamplePixels (at least one
-// row); the whole canvas when it is that small.
-std::vector<Band> BandsOf(QSize canvas) {
+// row), thin or thick; the whole canvas when it is that small.
+std::vector<Band> BandsOf(QSize canvas, bool thick) {
     const int width = canvas.width();
     const int height = canvas.height();
     if (qint64(width) * height <= kSamplePixels) {
         return {{0, height}};
     }
     const int rows = int(std::clamp<qint64>(kSamplePixels / width, 1, height));
-    const int bandHeight = int(std::clamp<qint64>((kBandPixels + width - 1) / width, 1, rows));
+    const int bandHeight =
+        thick ? std::max(std::min(kThickBandRows, rows), rows / kMaxThickBands)
+              : int(std::clamp<qint64>((kBandPixels + width - 1) / width, 1, rows));
     const int count = std::clamp(rows / bandHeight, 1, kMaxBands);
     std::vector<Band> bands;
     for (int i = 0; i < count; ++i) {
@@ -216,7 +221,8 @@ struct PixelData {
 // strings lengthen as the square root of the pixels seen.
 constexpr double kMinGrowth = 0.5;
 
-PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter& writer);
+PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter& writer,
+                  const QImage& paletteFrom);
 
 }  // namespace
 
@@ -240,8 +246,9 @@ qint64 ContainerBytes(const QByteArray& file) {
 
 namespace {
 
-PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter& writer) {
-    const QByteArray file = writer.Encode(sample, options);
+PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter& writer,
+                  const QImage& paletteFrom) {
+    const QByteArray file = writer.Encode(sample, options, paletteFrom);
     const qint64 container = ContainerBytes(file);
     if (container < 0) {
         throw RuntimeError(platform::kInvalidPicture,
@@ -277,15 +284,19 @@ qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
         return 0;
     }
     const LayoutPart sampled = SampledPart(part, options, decoded);
-    const std::vector<Band> bands = BandsOf(sampled.size);
+    const std::vector<Band> bands = BandsOf(sampled.size, true);
     Pictures pictures(paths, options, writer);
     const QImage sample = ComposeBands(sampled, bands, options, pictures);
-    const PixelData all = Encoded(sample, options, writer);
+    const double pixels = double(sampled.size.width()) * sampled.size.height();
+    const QImage paletteFrom =
+        double(sample.width()) * sample.height() < pixels
+            ? ComposeBands(sampled, BandsOf(sampled.size, false), options, pictures)
+            : QImage();
+    const PixelData all = Encoded(sample, options, writer, paletteFrom);
     // The sampled part's pictures stand for all of the part's: a picture of flat colour packs
     // to a fraction of a noisy one, which the header model foresees well enough to weigh by.
     const double share =
         sampled.pictures.size() < part.pictures.size() ? SampledShare(part, sampled, weights) : 1.0;
-    const double pixels = double(sampled.size.width()) * sampled.size.height();
     const double samplePixels = double(sample.width()) * sample.height();
     if (samplePixels >= pixels) {
         return all.container + qint64(std::llround(double(all.bytes) / share));
@@ -305,7 +316,7 @@ qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
             }
         }
         const QImage halfSample = ComposeBands(sampled, half, options, pictures);
-        const PixelData some = Encoded(halfSample, options, writer);
+        const PixelData some = Encoded(halfSample, options, writer, paletteFrom);
         const double halfPixels = double(halfSample.width()) * halfSample.height();
         if (some.bytes > 0 && all.bytes > some.bytes) {
             growth = std::clamp(std::log(double(all.bytes) / double(some.bytes)) /

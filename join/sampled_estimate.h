@@ -1,12 +1,14 @@
 #pragma once
 // The size of an output measured on a sample of it rather than guessed from headers: how well
 // pictures pack shows only once their pixels are quantized and compressed. The pictures are
-// decoded and reduced as the job does; bands of whole output rows spread over the canvas are
-// composed as the job composes them and written by the converter with the job's colour count,
-// dithering, interlacing and format (its own palette choice and encoder); the bytes of the pixel
-// data are then scaled by the pixels left out. With many pictures in one output only every k-th
-// is decoded: they are laid out alone, as the job would lay them out, and that smaller canvas is
-// sampled instead.
+// decoded and reduced as the job does; a few bands of whole output rows spread over the canvas
+// are composed as the job composes them and written by the converter with the job's colour count,
+// dithering, interlacing and format (its own mapping and encoder), with the palette it chooses
+// for many thin bands spread over the whole canvas; the bytes of the pixel data are then scaled by
+// the pixels left out. Thin bands alone would lose what LZW gains from neighbouring rows (its
+// dictionary spans several), thick bands alone would spend the palette on a few colours. With many
+// pictures in one output only every k-th is decoded: they are laid out alone, as the job would lay
+// them out, and that smaller canvas is sampled instead.
 
 #include <QByteArray>
 #include <QImage>
@@ -25,9 +27,11 @@ class SampleWriter {
     // The picture listed as `path` at full size, as the job loads it (a GIF's first frame).
     // Throws platform::RuntimeError naming `path` when it cannot be decoded.
     virtual QImage Decode(const QString& path) = 0;
-    // The file a job with `options` writes for the composite `image` (GIF or PNG). Throws
+    // The file a job with `options` writes for the composite `image` (GIF or PNG), a GIF's palette
+    // chosen from the colours of `paletteFrom` instead when that is not null. Throws
     // platform::RuntimeError when it cannot be written.
-    virtual QByteArray Encode(const QImage& image, const JoinOptions& options) = 0;
+    virtual QByteArray Encode(const QImage& image, const JoinOptions& options,
+                              const QImage& paletteFrom) = 0;
     // The bytes of compressed pixel data of each frame of the GIF listed as `path` (empty for
     // other kinds). Throws platform::RuntimeError naming `path` when it cannot be read.
     virtual std::vector<qint64> FrameBytes(const QString& path) = 0;
@@ -35,10 +39,14 @@ class SampleWriter {
 
 // The most pixels composed for one output; the most pictures decoded for one output, and for all
 // outputs of a plan together (but never fewer than kFewestSampledPictures an output).
-inline constexpr qint64 kSamplePixels = 300000;
+inline constexpr qint64 kSamplePixels = 600000;
 inline constexpr int kSampledPictures = 32;
 inline constexpr int kPlanSampledPictures = 96;
 inline constexpr int kFewestSampledPictures = 4;
+// The most pixels decoded for one output, at the pictures' full size: the decoded pictures of a
+// sample are held until it is composed, and large photographs must not take the memory a job
+// would not take (a job holds one picture at a time).
+inline constexpr qint64 kSampledPixels = 48'000'000;
 
 // The estimated size in bytes of the still output `part` (its first frame when animated), whose
 // entry n shows the picture `paths[n - 1]`, decoding at most `decoded` of its pictures. When only

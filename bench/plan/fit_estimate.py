@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Fits the size estimate of the plan on real joins and reports its error.
+"""Fits the plan's header model on real joins, and reports the error of the plan's estimate.
+
+The plan measures each output on a sample written by the converter; the header model fitted here
+serves for pictures that do not decode and weighs the pictures of a sample that stand for others.
 
 usage: fit_estimate.py BUILD_DIR WORK [--write-model join/size_model.h]
 

@@ -296,6 +296,77 @@ TEST_F(PreviewModelTest, KeptAnimationsPlayInThePreviewWindow) {
     EXPECT_TRUE(Await([&] { return window.ShownFrame() == 0; }));  // and round again
 }
 
+// A smooth gradient of many colours: only the colour count decides how many the preview shows.
+class GradientDecoder : public app::PreviewDecoder {
+  public:
+    std::optional<app::PreviewPicture> Decode(const QString&) override {
+        app::PreviewPicture picture;
+        picture.header.kind = QStringLiteral("gif");
+        picture.header.width = 200;
+        picture.header.height = 100;
+        picture.header.bytes = 20000;
+        picture.image = QImage(200, 100, QImage::Format_RGB32);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                picture.image.setPixel(x, y, qRgb(x, 2 * y, (x + y) / 2));
+            }
+        }
+        return picture;
+    }
+};
+
+QSet<QRgb> ColoursOf(const QImage& image) {
+    QSet<QRgb> colours;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            colours.insert(argb.pixel(x, y));
+        }
+    }
+    return colours;
+}
+
+// The preview shows the colours the result will have: at most the colour count of a GIF, dithered
+// when asked (the neighbours of a flat area then differ), every colour of a PNG.
+TEST(PreviewColours, TheCompositeHasTheColoursOfTheResult) {
+    join::JoinOptions eight;
+    eight.colors = 8;
+    join::JoinOptions dithered = eight;
+    dithered.dither = true;
+    join::JoinOptions png;
+    png.format = join::OutputFormat::Png;
+    const struct {
+        const char* name;
+        join::JoinOptions options;
+        int most;   // distinct colours at most
+        int least;  // and at least
+    } cases[] = {
+        {"256 colours", {}, 256, 100},
+        {"8 colours", eight, 8, 2},
+        {"8 colours, dithered", dithered, 8, 2},
+        {"PNG", png, 200 * 100, 1000},
+    };
+    QImage plain;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::PreviewModel model(std::make_shared<GradientDecoder>());
+        QSignalSpy updated(&model, &app::PreviewModel::Updated);
+        model.SetOptions(c.options);
+        model.SetEntries({"g.gif"});
+        ASSERT_TRUE(Await([&] { return updated.count() >= 1 && !model.Busy(); }));
+        const QImage& composite = model.Result().composite;
+        ASSERT_EQ(composite.size(), QSize(200, 100));
+        const int colours = int(ColoursOf(composite).size());
+        EXPECT_LE(colours, c.most);
+        EXPECT_GE(colours, c.least);
+        if (c.options == eight) {
+            plain = composite.convertToFormat(QImage::Format_ARGB32);
+        } else if (c.options == dithered) {
+            EXPECT_NE(composite.convertToFormat(QImage::Format_ARGB32), plain);
+        }
+    }
+}
+
 TEST(QtPreviewDecoder, ReadsHeadersAndAReducedPictureOrNothing) {
     app::QtPreviewDecoder decoder;
     const QString samples = qEnvironmentVariable("BRINDLEMARK_SOURCE_DIR") + "/resources/Samples/";

@@ -47,6 +47,39 @@ TEST_P(AcceptedCommandLine, WritesTheGif) {
     EXPECT_EQ(LoadWithQt(dir.filePath("in.gif")).pixel(4, 8), qRgb(30, 60, 90));
 }
 
+// -palette: the colours come from the other bitmap, the pixels from the input, each mapped to the
+// nearest of those colours.
+TEST(PaletteFrom, TheInputIsMappedToThePaletteOfAnotherBitmap) {
+    QTemporaryDir dir;
+    QImage from(4, 2, QImage::Format_RGB32);
+    from.fill(qRgb(250, 0, 0));
+    for (int x = 0; x < 4; ++x) {
+        from.setPixel(x, 1, qRgb(0, 0, 250));
+    }
+    ASSERT_TRUE(from.save(dir.filePath("from.bmp"), "BMP"));
+    QImage picture(6, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 40, 60));            // nearer red
+    picture.setPixel(5, 2, qRgb(30, 20, 180));  // nearer blue
+    ASSERT_TRUE(picture.save(dir.filePath("in.bmp"), "BMP"));
+    const RunResult run = RunConverter({"-out", "gif", "-colors", "8", "-palette",
+                                        dir.filePath("from.bmp"), dir.filePath("in.bmp")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QImage gif = LoadWithQt(dir.filePath("in.gif"));
+    EXPECT_EQ(gif.pixel(0, 0), qRgb(250, 0, 0));
+    EXPECT_EQ(gif.pixel(5, 2), qRgb(0, 0, 250));
+
+    // Without it the input keeps its own colours.
+    ASSERT_EQ(RunConverter({"-out", "gif", dir.filePath("in.bmp")}).exitCode, 0);
+    EXPECT_EQ(LoadWithQt(dir.filePath("in.gif")).pixel(0, 0), qRgb(200, 40, 60));
+
+    // A palette bitmap that is missing fails the command and leaves no GIF.
+    QFile::remove(dir.filePath("in.gif"));
+    const RunResult missing =
+        RunConverter({"-out", "gif", "-palette", dir.filePath("gone.bmp"), dir.filePath("in.bmp")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("in.gif")));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Forms, AcceptedCommandLine,
     ::testing::Values(
@@ -99,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"frame_list_with_bmp", {"-out", "bmp", "-frames", "IN"}},
                       Malformed{"gif_option_with_frames", {"-out", "frames", "-colors", "8", "IN"}},
                       Malformed{"frames_without_path", {"-out", "gif", "-frames"}},
+                      Malformed{"palette_with_bmp", {"-out", "bmp", "-palette", "P", "IN"}},
+                      Malformed{"palette_with_frames",
+                                {"-out", "gif", "-frames", "-palette", "P", "IN"}},
+                      Malformed{"palette_without_path", {"-out", "gif", "-palette", "IN"}},
                       Malformed{"conflicting_outputs", {"-out", "bmp", "-out", "gif", "IN"}},
                       Malformed{"option_after_path", {"-out", "bmp", "IN", "-i"}},
                       Malformed{"two_paths", {"-out", "bmp", "IN", "IN"}}),

@@ -311,6 +311,8 @@ TEST_F(PlanAgainstJob, TheEstimateIsNearTheBytesWritten) {
     ASSERT_TRUE(Noisy(700, 520, 1, 255).save(In("noise.png")));
     ASSERT_TRUE(Noisy(640, 480, 2, 40).save(In("grain.png")));
     ASSERT_TRUE(Flat(800, 600).save(In("flat.png")));
+    // Large enough that only a few hundredths of its rows are sampled.
+    ASSERT_TRUE(Noisy(1500, 1100, 5, 30).save(In("large.png")));
     ASSERT_TRUE(jointest::MakeGif(Noisy(90, 70, 3, 80), In("small.gif")));
     join::JoinOptions dithered;
     dithered.dither = true;
@@ -341,6 +343,7 @@ TEST_F(PlanAgainstJob, TheEstimateIsNearTheBytesWritten) {
         {"reduced", {"noise.png", "flat.png", "grain.png"}, reduced},
         {"stacked", {"grain.png", "flat.png"}, stacked},
         {"many pictures, in parts", many, {}},
+        {"large pictures", {"large.png", "flat.png", "large.png"}, {}},
     };
     join::ConverterHeaderSource converter;
     for (const auto& c : cases) {
