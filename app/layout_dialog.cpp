@@ -171,47 +171,47 @@ LayoutDialog::LayoutDialog(options::LayoutDialogModel& model, platform::Dialogs&
 
     connect(alignment_, &QComboBox::currentIndexChanged, this, [this](int index) {
         model_.setAlignment(kAlignments[std::clamp(index, 0, 2)]);
-        refresh();
+        Refresh();
     });
     connect(gap_, &QSpinBox::valueChanged, this, [this](int value) {
         model_.setGap(value);
-        refresh();
+        Refresh();
     });
     connect(margin_, &QSpinBox::valueChanged, this, [this](int value) {
         model_.setMargin(value);
-        refresh();
+        Refresh();
     });
     connect(perLine_, &QSpinBox::valueChanged, this, [this](int value) {
         model_.setPerLine(value);
-        refresh();
+        Refresh();
     });
     connect(backgrounds, &QButtonGroup::idClicked, this, [this](int id) {
         model_.setBackground(static_cast<options::BackgroundKind>(id));
-        refresh();
+        Refresh();
     });
     connect(colourText_, &QLineEdit::textEdited, this, [this](const QString& text) {
         model_.setColorText(text);
-        refresh();
+        Refresh();
     });
     connect(limitSize_, &QCheckBox::toggled, this, [this](bool checked) {
         model_.setLimitSize(checked);
-        refresh();
+        Refresh();
     });
     connect(maxBytesText_, &QLineEdit::textEdited, this, [this](const QString& text) {
         model_.setMaxBytesText(text);
-        refresh();
+        Refresh();
     });
     connect(choose, &QPushButton::clicked, this, [this, &dialogs] {
-        model_.chooseColor(dialogs);
+        model_.ChooseColor(dialogs);
         colourText_->setText(model_.colorText());
-        refresh();
+        Refresh();
     });
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    refresh();
+    Refresh();
 }
 
-void LayoutDialog::refresh() {
+void LayoutDialog::Refresh() {
     switch (model_.choice().background) {
         case options::BackgroundKind::Window:
             windowColour_->setChecked(true);

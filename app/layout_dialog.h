@@ -53,7 +53,7 @@ class LayoutDialog : public QDialog {
 
   private:
     // Shows the model's state in the controls that do not hold it themselves.
-    void refresh();
+    void Refresh();
 
     options::LayoutDialogModel& model_;
     QComboBox* alignment_ = nullptr;

@@ -59,7 +59,7 @@ void LayoutDialogModel::setColorText(const QString& text) {
     }
 }
 
-void LayoutDialogModel::chooseColor(platform::Dialogs& dialogs) {
+void LayoutDialogModel::ChooseColor(platform::Dialogs& dialogs) {
     const std::optional<quint32> color = dialogs.chooseColor(choice_.color, kBackgroundColorTitle);
     if (!color) {
         return;

@@ -56,7 +56,7 @@ class LayoutDialogModel {
 
     // "Choose...": the colour picker at the current colour; a chosen colour becomes the
     // background colour, chooses it and replaces the text. Cancel changes nothing.
-    void chooseColor(platform::Dialogs& dialogs);
+    void ChooseColor(platform::Dialogs& dialogs);
 
     // OK is possible: every field holds a usable value.
     bool canConfirm() const;

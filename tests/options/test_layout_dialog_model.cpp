@@ -76,14 +76,14 @@ TEST(LayoutDialogModel, ColourPickerGoesThroughTheDialogs) {
     LayoutDialogModel model(start, join::Direction::Horizontal, 0);
     model.setColorText("nonsense");
 
-    model.chooseColor(dialogs);  // cancelled: nothing changes
+    model.ChooseColor(dialogs);  // cancelled: nothing changes
     ASSERT_EQ(dialogs.colorRequests.size(), 1);
     EXPECT_EQ(dialogs.colorRequests[0], qRgb(10, 20, 30));
     EXPECT_EQ(model.choice().background, BackgroundKind::Transparent);
     EXPECT_EQ(model.colorText(), "nonsense");
 
     dialogs.colorAnswers.enqueue(qRgb(200, 100, 0));
-    model.chooseColor(dialogs);
+    model.ChooseColor(dialogs);
     EXPECT_EQ(model.choice().background, BackgroundKind::Color);
     EXPECT_EQ(model.choice().color, qRgb(200, 100, 0));
     EXPECT_EQ(model.colorText(), "#c86400");
