@@ -160,15 +160,24 @@ TEST_F(RealConverterSession, InfoDescribesThePictureFromItsHeaders) {
 
 // A path with a newline reaches the converter whole, and its reason still names the user's file.
 TEST_F(RealConverterSession, AnyCharacterInAPath) {
-    const QString folder = batch.path() + "/a \"quoted\"\nfolder; $(x)";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, folder + "/it's\there.gif"));
+    QString folder = batch.path() + "/a \"quoted\"\nfolder; $(x)";
+    QString name = "/it's\there";
+    QString unknown = "File not found";  // why a missing name with a newline cannot be read
+    if (!QDir().mkpath(folder)) {
+        // This file system takes no quotation mark, newline or tab in a name (Windows): the
+        // picture's path has the other characters that need care; the missing one below still
+        // has a newline.
+        folder = batch.path() + "/a folder; $(x) & %PATH%";
+        name = "/it's here";
+        unknown = "Cannot open file: Invalid name";
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, folder + name + ".gif"));
     join::ConverterSession session(RealConverter(), batch.path());
-    EXPECT_EQ(SessionFailure(session, join::BitmapArguments(folder + "/it's\there.gif"), "/p/x"),
-              "");
-    EXPECT_TRUE(QFileInfo(folder + "/it's\there.bmp").isFile());
+    EXPECT_EQ(SessionFailure(session, join::BitmapArguments(folder + name + ".gif"), "/p/x"), "");
+    EXPECT_TRUE(QFileInfo(folder + name + ".bmp").isFile());
     EXPECT_EQ(SessionFailure(session, join::BitmapArguments(folder + "/no\nsuch.gif"), "/p/y.gif"),
-              "File not found: /p/y.gif");
+              unknown + ": /p/y.gif");
 }
 
 TEST(ConverterSession, AConverterThatCannotStartIsReportedAsSuch) {
