@@ -75,6 +75,17 @@ class FullDiskAfter {
     }
 };
 
+// Whether the test runs under Wine, which lacks some of Windows' behaviour (its ntdll exports
+// wine_get_version; Windows' own does not).
+inline bool UnderWine() {
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 #ifdef Q_OS_WIN
 // While it lives, nobody may add to `folder` or change it: Windows has no permission bits for a
 // folder, so an access-control entry denies that to everyone. (Wine stores the entry but does not

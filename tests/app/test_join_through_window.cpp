@@ -218,15 +218,17 @@ TEST_F(JoinThroughWindowTest, ACancelledJobLeavesTheEarlierResultAndSaysCancelle
 // Where the result lands for each spelling of the output folder, and the one message instead of a
 // job when it cannot.
 TEST_F(JoinThroughWindowTest, TheResultLandsInTheFolderTheTextNames) {
-    const QString d = work.filePath("d");
-    const QString nonAscii = work.path() + QString::fromUtf8("/Ergebnis ñ");
-    const QString locked = work.filePath("locked");
+    // Typed in the platform's form, as a user there types them.
+    const QString sep = platform::kSeparator;
+    const QString d = platform::NativePath(work.filePath("d"));
+    const QString nonAscii = platform::NativePath(work.path() + QString::fromUtf8("/Ergebnis ñ"));
+    const QString locked = platform::NativePath(work.filePath("locked"));
     for (const QString& folder : {d, nonAscii, locked}) {
         ASSERT_TRUE(QDir().mkpath(folder));
     }
     QTemporaryDir inHome(QDir::homePath() + "/out-XXXXXX");
     ASSERT_TRUE(inHome.isValid());
-    const QString tilde = "~/" + QFileInfo(inHome.path()).fileName();
+    const QString tilde = "~" + sep + QFileInfo(inHome.path()).fileName();
     const QString missing = "Folder does not exist. Please select another folder.\r\r";
     const struct {
         QString text;
@@ -235,19 +237,22 @@ TEST_F(JoinThroughWindowTest, TheResultLandsInTheFolderTheTextNames) {
         bool readOnly;
     } cases[] = {
         {d, d, "", false},
-        {d + "/", d, "", false},
-        {d + "/ ", d, "", false},
-        {tilde, inHome.path(), "", false},
+        {d + sep, d, "", false},
+        {d + sep + " ", d, "", false},
+        {tilde, platform::NativePath(inHome.path()), "", false},
         {nonAscii, nonAscii, "", false},
-        {d + "/missing", "", missing + d + "/missing/", false},
+        {d + sep + "missing", "", missing + d + sep + "missing" + sep, false},
         {locked, "",
          "Cannot write to this folder: Permission denied. Please select another folder.\r\r" +
-             locked + "/",
+             locked + sep,
          true},
     };
     dialogs.openFilesAnswers.enqueue({{a, b}});
     form.PushButton(1)->click();
     for (const auto& c : cases) {
+        if (c.readOnly && filetest::UnderWine()) {
+            continue;  // told below
+        }
         SCOPED_TRACE(c.text.toStdString());
         dialogs.messages.clear();
         form.Text1()->setText(c.text);
@@ -261,7 +266,7 @@ TEST_F(JoinThroughWindowTest, TheResultLandsInTheFolderTheTextNames) {
         if (c.folder.isEmpty()) {
             EXPECT_EQ(dialogs.messageTexts(), QStringList{c.message});
         } else {
-            const QString joined = c.folder + "/joined.gif";
+            const QString joined = c.folder + sep + "joined.gif";
             EXPECT_EQ(dialogs.messageTexts(),
                       QStringList{"Done.\r\rWritten: " + joined + "\r\rOpen the output folder?"});
             EXPECT_EQ(QImage(joined).size(), QSize(10 + 12, 8));
@@ -273,6 +278,10 @@ TEST_F(JoinThroughWindowTest, TheResultLandsInTheFolderTheTextNames) {
                   QStringList());
         EXPECT_EQ(form.Text1()->text(), c.text);
         EXPECT_FALSE(form.Joining());
+    }
+    if (filetest::UnderWine()) {
+        GTEST_SKIP() << "the read-only folder is left out: Wine stores a folder's deny entry but "
+                        "does not enforce it";
     }
 }
 
@@ -386,10 +395,11 @@ TEST_F(JoinThroughWindowTest, NothingChangesTheListWhileAJobRuns) {
         EXPECT_TRUE(form.PushButton(n)->isEnabled()) << n;
     }
     EXPECT_TRUE(dropFiles(form, {d}));
-    EXPECT_EQ(entries(form), (QStringList{a, b, c, d}));
+    const QString dropped = platform::NativePath(d);  // as a drop names it
+    EXPECT_EQ(entries(form), (QStringList{a, b, c, dropped}));
     form.List().Select(1);
     dragEntry(form, 1, 3);
-    EXPECT_EQ(entries(form), (QStringList{c, b, a, d}));
+    EXPECT_EQ(entries(form), (QStringList{c, b, a, dropped}));
 }
 
 TEST_F(JoinThroughWindowTest, ClosingTheWindowDuringAJobStopsItAndThenCloses) {

@@ -35,6 +35,11 @@ QString TestBin() {
     return qEnvironmentVariable("BRINDLEMARK_TEST_BIN");
 }
 
+// A path as the command writes it: in the platform's form ("\" on Windows).
+QByteArray Native(const QString& path) {
+    return platform::NativePath(path).toUtf8();
+}
+
 bool MakeSolidGif(int width, int height, const QColor& color, const QString& gifPath) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
@@ -119,8 +124,8 @@ TEST(BatchCommandLine, RefusesBadArguments) {
 
 TEST(BatchCommandLine, ReadsEveryOption) {
     QTemporaryDir dir;
-    cli::ParsedCommandLine parsed =
-        cli::ParseCommandLine({"a.gif", "pics/b.gif"}, platform::NativePath(dir.path()));
+    const QString here = platform::NativePath(dir.path());  // as the command gets it
+    cli::ParsedCommandLine parsed = cli::ParseCommandLine({"a.gif", "pics/b.gif"}, here);
     ASSERT_EQ(parsed.error, "");
     join::JoinOptions expected;  // the window's defaults
     const QString folder = platform::NativePath(dir.path() + "/");
@@ -139,10 +144,10 @@ TEST(BatchCommandLine, ReadsEveryOption) {
 
     parsed = cli::ParseCommandLine({"--align", "center", "--gap=4", "--margin", "9", "--per-line",
                                     "3", "--background", "#0a80fF", "--format", "png", "a.gif"},
-                                   dir.path());
+                                   here);
     ASSERT_EQ(parsed.error, "");
     expected = join::JoinOptions();
-    expected.outputFolder = dir.path() + "/";
+    expected.outputFolder = folder;
     expected.alignment = join::Alignment::Center;
     expected.gap = 4;
     expected.margin = 9;
@@ -152,21 +157,20 @@ TEST(BatchCommandLine, ReadsEveryOption) {
     EXPECT_EQ(parsed.options.join, expected);
 
     // The last of repeated values counts: a colour after "transparent" takes its place.
-    parsed = cli::ParseCommandLine({"--background", "transparent", "--align", "end", "a.gif"},
-                                   dir.path());
+    parsed =
+        cli::ParseCommandLine({"--background", "transparent", "--align", "end", "a.gif"}, here);
     EXPECT_TRUE(parsed.options.join.transparentBackground);
     EXPECT_EQ(parsed.options.join.alignment, join::Alignment::End);
     parsed = cli::ParseCommandLine(
-        {"--background", "transparent", "--background", "#000000", "--format=gif", "a.gif"},
-        dir.path());
+        {"--background", "transparent", "--background", "#000000", "--format=gif", "a.gif"}, here);
     EXPECT_FALSE(parsed.options.join.transparentBackground);
     EXPECT_EQ(parsed.options.join.background, 0xff000000);
     EXPECT_EQ(parsed.options.join.format, join::OutputFormat::Gif);
 
-    parsed = cli::ParseCommandLine({"--animate", "--hold-last", "a.gif"}, dir.path());
+    parsed = cli::ParseCommandLine({"--animate", "--hold-last", "a.gif"}, here);
     ASSERT_EQ(parsed.error, "");
     expected = {};
-    expected.outputFolder = dir.path() + "/";
+    expected.outputFolder = folder;
     expected.keepAnimations = true;
     expected.holdLast = true;
     EXPECT_EQ(parsed.options.join, expected);
@@ -331,7 +335,9 @@ class BatchCommand : public testing::Test {
     Outcome Start(const QStringList& arguments) {
         QProcess process;
         Prepare(process);
-        process.start(TestBin() + "/brindlemark-join", arguments);
+        // Text mode: Windows' "\r\n" line ends are read as "\n".
+        process.start(TestBin() + "/brindlemark-join", arguments,
+                      QIODevice::ReadWrite | QIODevice::Text);
         EXPECT_TRUE(process.waitForFinished(120000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput(), process.readAllStandardError()};
@@ -346,7 +352,7 @@ TEST_F(BatchCommand, JoinsIntoTheOutputFolder) {
     const Outcome run =
         Start({"--vertical", "--colors", "16", "--output", Out(), "a.gif", dir_.path() + "/b.gif"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Out().toUtf8() + "/joined.gif\n");
+    EXPECT_EQ(run.out, Native(Out() + "/joined.gif") + "\n");
     EXPECT_EQ(run.err, "");  // no progress when standard error is not a terminal
     QImageReader reader(Out() + "/joined.gif", "gif");
     const QImage out = reader.read();
@@ -385,9 +391,7 @@ TEST_F(BatchCommand, AnimatedJoinTellsItsCycle) {
 TEST_F(BatchCommand, TheResultLandsInTheFolderTheOptionNames) {
     ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));
     const QString nonAscii = dir_.path() + QString::fromUtf8("/Ergebnis ñ");
-    for (const QString& folder : {Home() + "/h", nonAscii}) {
-        ASSERT_TRUE(QDir().mkpath(folder));
-    }
+    ASSERT_TRUE(QDir().mkpath(nonAscii));
     const struct {
         QStringList output;
         QString folder;  // where joined.gif lands; "" when nothing is written
@@ -398,13 +402,11 @@ TEST_F(BatchCommand, TheResultLandsInTheFolderTheOptionNames) {
         {{"--output", Out() + "/"}, Out(), 0, ""},
         {{"--output", Out() + "/ "}, Out(), 0, ""},
         {{"--output= " + Out()}, Out(), 0, ""},
-        {{"--output=~/h"}, Home() + "/h", 0, ""},
-        {{"--output", "~/h/"}, Home() + "/h", 0, ""},
         {{"--output", nonAscii}, nonAscii, 0, ""},
         {{"--output", Out() + "/missing"},
          "",
          2,
-         "brindlemark-join: output folder does not exist: " + Out().toUtf8() + "/missing\n"},
+         "brindlemark-join: output folder does not exist: " + Native(Out() + "/missing") + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output.join(' ').toStdString());
@@ -421,7 +423,38 @@ TEST_F(BatchCommand, TheResultLandsInTheFolderTheOptionNames) {
     }
 }
 
+// Whether a process's home folder is the one "HOME" names (on Windows it is the user's profile).
+bool HomeFollowsItsVariable() {
+    const QByteArray was = qgetenv("HOME");
+    const QString probe = QDir::cleanPath(QDir::tempPath() + "/brindlemark-home");
+    qputenv("HOME", QFile::encodeName(probe));
+    const bool follows = QDir::homePath() == probe;
+    qputenv("HOME", was);
+    return follows;
+}
+
+TEST_F(BatchCommand, ATildeStandsForTheHomeFolder) {
+    if (!HomeFollowsItsVariable()) {
+        GTEST_SKIP() << "the home folder here is not the one \"HOME\" names";
+    }
+    ASSERT_TRUE(MakeSolidGif(30, 20, Qt::red, dir_.path() + "/a.gif"));
+    ASSERT_TRUE(QDir().mkpath(Home() + "/h"));
+    const QString joined = Home() + "/h/joined.gif";
+    for (const QStringList& output :
+         {QStringList{"--output=~/h"}, QStringList{"--output", "~/h/"}}) {
+        SCOPED_TRACE(output.join(' ').toStdString());
+        const Outcome run = Start(output + QStringList{"a.gif"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, Native(joined) + "\n");
+        EXPECT_EQ(QImageReader(joined, "gif").read().size(), QSize(30, 20));
+        EXPECT_TRUE(QFile::remove(joined));
+    }
+}
+
 TEST_F(BatchCommand, AFolderThatTakesNoFilesIsReportedBeforeTheJob) {
+    if (filetest::UnderWine()) {
+        GTEST_SKIP() << "Wine stores a folder's deny entry but does not enforce it";
+    }
     const QString locked = dir_.path() + "/locked";
     ASSERT_TRUE(QDir().mkpath(locked));
     const cli::ParsedCommandLine parsed =
@@ -430,9 +463,13 @@ TEST_F(BatchCommand, AFolderThatTakesNoFilesIsReportedBeforeTheJob) {
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
     int status = -1;
+    QByteArray denied;  // the platform's own words
     {
         filetest::ReadOnlyFolder readOnly(locked);
         status = cli::RunBatchJoin(parsed.options, stdout, err, false);
+        QFile probe(locked + "/probe");
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+        denied = probe.errorString().toUtf8();
     }
     std::rewind(err);
     char text[512] = {};
@@ -441,7 +478,7 @@ TEST_F(BatchCommand, AFolderThatTakesNoFilesIsReportedBeforeTheJob) {
     EXPECT_EQ(status, cli::kNotWritten);
     // One line, and no report about the picture: the job never started.
     EXPECT_EQ(QByteArray(text, qsizetype(read)),
-              "brindlemark-join: cannot write to " + locked.toUtf8() + "/: Permission denied\n");
+              "brindlemark-join: cannot write to " + Native(locked + "/") + ": " + denied + "\n");
 }
 
 TEST_F(BatchCommand, ArrangesAsAskedAndWritesAPng) {
@@ -484,8 +521,7 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
          {"Not a picture this program reads (GIF, PNG, JPEG, BMP, WebP or TIFF): notes.gif in "
           "Corvex2021/08/31.modJoinImages.JoinImages at line 170  ",
           "File not found: gone.gif in",
-          "brindlemark-join: 2 of 3 pictures are missing from " +
-              platform::NativePath(Out() + "/joined.gif").toUtf8()}},
+          "brindlemark-join: 2 of 3 pictures are missing from " + Native(Out() + "/joined.gif")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.files.join(' ').toStdString());
@@ -493,7 +529,7 @@ TEST_F(BatchCommand, TheExitStatusSaysWhetherEveryPictureArrived) {
         QDir().mkpath(Out());
         const Outcome run = Start(QStringList{"--output", Out()} + c.files);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, c.status == 1 ? QByteArray() : Out().toUtf8() + "/joined.gif\n");
+        EXPECT_EQ(run.out, c.status == 1 ? QByteArray() : Native(Out() + "/joined.gif") + "\n");
         const QList<QByteArray> lines =
             run.err.isEmpty() ? QList<QByteArray>() : run.err.trimmed().split('\n');
         ASSERT_EQ(lines.size(), c.lines.size()) << run.err.toStdString();
@@ -511,7 +547,8 @@ TEST_F(BatchCommand, PrintsEveryPartWrittenInOrder) {
     ASSERT_TRUE(MakeSolidGif(9000, 2, Qt::red, dir_.path() + "/wide.gif"));
     const Outcome run = Start({"--output", Out(), "wide.gif", "wide.gif"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Out().toUtf8() + "/joined-1.gif\n" + Out().toUtf8() + "/joined-2.gif\n");
+    EXPECT_EQ(run.out,
+              Native(Out() + "/joined-1.gif") + "\n" + Native(Out() + "/joined-2.gif") + "\n");
     EXPECT_EQ(QDir(Out()).entryList(QDir::Files), (QStringList{"joined-1.gif", "joined-2.gif"}));
 }
 
@@ -525,7 +562,7 @@ TEST_F(BatchCommand, ThePlanIsPrintedAndNothingIsWritten) {
     const QJsonArray outputs = plan["outputs"].toArray();
     ASSERT_EQ(outputs.size(), 1);
     EXPECT_EQ(outputs[0]["file"], "joined.gif");
-    EXPECT_EQ(outputs[0]["path"], Out() + "/joined.gif");
+    EXPECT_EQ(outputs[0]["path"], platform::NativePath(Out() + "/joined.gif"));
     EXPECT_EQ(outputs[0]["width"], 30);
     EXPECT_EQ(outputs[0]["height"], 20);
     EXPECT_EQ(outputs[0]["entries"], QJsonArray{1});
@@ -541,7 +578,7 @@ TEST_F(BatchCommand, ASizeTargetSaysWhatItChoseOrWhatIsReachable) {
     ASSERT_TRUE(MakeSolidGif(300, 200, Qt::red, dir_.path() + "/a.gif"));
     Outcome run = Start({"--max-bytes", "1M", "--output", Out(), "a.gif"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Out().toUtf8() + "/joined.gif\n");
+    EXPECT_EQ(run.out, Native(Out() + "/joined.gif") + "\n");
     EXPECT_TRUE(run.err.startsWith("brindlemark-join: Chose full size and 256 colours: "))
         << run.err.toStdString();
     run = Start({"--max-bytes", "5", "--output", Out(), "a.gif"});

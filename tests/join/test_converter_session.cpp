@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <vector>
 
 #include "join/converter.h"
 #include "join/converter_session.h"
@@ -20,6 +21,12 @@
 #include "test_support.h"
 
 namespace {
+
+#ifdef Q_OS_WIN
+constexpr bool kProcessSignals = false;
+#else
+constexpr bool kProcessSignals = true;
+#endif
 
 QString RealConverter() {
     return jointest::TestBin() + "/nconvert";
@@ -153,15 +160,24 @@ TEST_F(RealConverterSession, InfoDescribesThePictureFromItsHeaders) {
 
 // A path with a newline reaches the converter whole, and its reason still names the user's file.
 TEST_F(RealConverterSession, AnyCharacterInAPath) {
-    const QString folder = batch.path() + "/a \"quoted\"\nfolder; $(x)";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, folder + "/it's\there.gif"));
+    QString folder = batch.path() + "/a \"quoted\"\nfolder; $(x)";
+    QString name = "/it's\there";
+    QString unknown = "File not found";  // why a missing name with a newline cannot be read
+    if (!QDir().mkpath(folder)) {
+        // This file system takes no quotation mark, newline or tab in a name (Windows): the
+        // picture's path has the other characters that need care; the missing one below still
+        // has a newline.
+        folder = batch.path() + "/a folder; $(x) & %PATH%";
+        name = "/it's here";
+        unknown = "Cannot open file: Invalid name";
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    ASSERT_TRUE(jointest::MakeSolidGif(3, 2, Qt::red, folder + name + ".gif"));
     join::ConverterSession session(RealConverter(), batch.path());
-    EXPECT_EQ(SessionFailure(session, join::BitmapArguments(folder + "/it's\there.gif"), "/p/x"),
-              "");
-    EXPECT_TRUE(QFileInfo(folder + "/it's\there.bmp").isFile());
+    EXPECT_EQ(SessionFailure(session, join::BitmapArguments(folder + name + ".gif"), "/p/x"), "");
+    EXPECT_TRUE(QFileInfo(folder + name + ".bmp").isFile());
     EXPECT_EQ(SessionFailure(session, join::BitmapArguments(folder + "/no\nsuch.gif"), "/p/y.gif"),
-              "File not found: /p/y.gif");
+              unknown + ": /p/y.gif");
 }
 
 TEST(ConverterSession, AConverterThatCannotStartIsReportedAsSuch) {
@@ -179,34 +195,14 @@ TEST(ConverterSession, AConverterThatCannotStartIsReportedAsSuch) {
     EXPECT_EQ(session.Starts(), 0);
 }
 
-// A stand-in converter in batch mode: it answers "ok" and notes each start in starts.txt, but
-// dies, exits, hangs or answers nonsense when the request names such a file.
+// A stand-in converter in batch mode (converter_stand_in.cpp, built beside this test): it answers
+// "ok" and notes each start in starts.txt, but dies, exits, hangs or answers nonsense when the
+// request names such a file.
 class StandIn : public testing::Test {
   protected:
     void SetUp() override {
-        if (!QFileInfo::exists("/bin/sh")) {
-            GTEST_SKIP() << "the stand-in converter is a POSIX shell script";
-        }
         ASSERT_TRUE(dir.isValid());
-        program = dir.filePath("stand-in");
-        QFile script(program);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(
-            "#!/bin/sh\n"
-            "echo start >> starts.txt\n"
-            "while IFS= read -r line; do\n"
-            "  case \"$line\" in\n"
-            "    *segfault*) kill -SEGV $$ ;;\n"
-            "    *killed*) kill -KILL $$ ;;\n"
-            "    *exits*) exit 3 ;;\n"
-            "    *hangs*) exec sleep 30 ;;\n"
-            "    *pauses*) sleep 0.3; echo ok ;;\n"
-            "    *nonsense*) echo 'what?' ;;\n"
-            "    *) echo ok ;;\n"
-            "  esac\n"
-            "done\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        program = QCoreApplication::applicationDirPath() + "/converter-stand-in";
     }
     int Starts() const { return int(Bytes(dir.filePath("starts.txt")).count("start")); }
     // What the request about `name` comes to: "" when it succeeded, else the error's text.
@@ -223,13 +219,16 @@ class StandIn : public testing::Test {
     QString program;
 };
 
+struct Step {
+    const char* name;
+    const char* outcome;
+    int starts;  // converter processes started once the request is answered
+};
+
 TEST_F(StandIn, ADeadConverterFailsItsRequestAloneAndIsStartedAfresh) {
     join::ConverterSession session(program, dir.path());
-    const struct {
-        const char* name;
-        const char* outcome;
-        int starts;  // converter processes started once the request is answered
-    } steps[] = {
+    // Where a process can die by a signal, and where it cannot (Windows).
+    const std::vector<Step> withSignals = {
         {"a.gif", "", 1},
         {"b.gif", "", 1},
         {"segfault.gif", "The converter stopped unexpectedly (signal 11): /pictures/segfault.gif",
@@ -243,7 +242,18 @@ TEST_F(StandIn, ADeadConverterFailsItsRequestAloneAndIsStartedAfresh) {
         {"d.gif", "", 5},
         {"e.gif", "", 5},
     };
-    for (const auto& step : steps) {
+    const std::vector<Step> withoutSignals = {
+        {"a.gif", "", 1},
+        {"b.gif", "", 1},
+        {"exits.gif", "The converter stopped unexpectedly (exit status 3): /pictures/exits.gif", 1},
+        {"c.gif", "", 2},
+        {"nonsense.gif",
+         "The converter gave an answer this program does not understand: /pictures/nonsense.gif",
+         2},
+        {"d.gif", "", 3},
+        {"e.gif", "", 3},
+    };
+    for (const Step& step : kProcessSignals ? withSignals : withoutSignals) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(Outcome(session, step.name), step.outcome);
         EXPECT_EQ(session.Starts(), step.starts);

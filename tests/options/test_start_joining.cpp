@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "options/output_folder.h"
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/file_support.h"
@@ -18,6 +19,7 @@ namespace {
 
 using platform::ScriptedDialogs;
 const QString kFolderMissing = options::kFolderMissingText;
+const QString kSep = platform::kSeparator;
 
 class RecordingSink : public platform::ErrorSink {
   public:
@@ -149,7 +151,7 @@ TEST_F(StartJoiningTest, TheJobGetsEveryOptionAsItStandsWhenItStarts) {
     run(recordingJoin());
     ASSERT_EQ(calls.size(), 1);
     const join::JoinOptions expected{join::Direction::Vertical, true, 75, 16, true, true,
-                                     dir.path() + "/"};
+                                     dir.path() + kSep};
     EXPECT_EQ(calls[0].options, expected);
 
     // A colour group with nothing chosen joins with the converter's own default count.
@@ -220,6 +222,8 @@ TEST(DoneText, NamesWhatWasWrittenAndWhatIsMissing) {
 }
 
 TEST(OfferOutputFolder, YesOpensTheFolderOfTheResultAndAFailureIsShown) {
+    // The results' folder as the platform spells it in full ("Z:/out/sub" when on drive Z:).
+    const QString sub = QFileInfo("/out/sub").absoluteFilePath();
     const struct {
         int answer;
         QStringList failures;  // what the desktop answers
@@ -227,8 +231,8 @@ TEST(OfferOutputFolder, YesOpensTheFolderOfTheResultAndAFailureIsShown) {
         int messages;
     } cases[] = {
         {platform::kAnswerNo, {}, {}, 1},
-        {platform::kAnswerYes, {}, {"/out/sub"}, 1},
-        {platform::kAnswerYes, {"no program is set up to open it"}, {"/out/sub"}, 2},
+        {platform::kAnswerYes, {}, {sub}, 1},
+        {platform::kAnswerYes, {"no program is set up to open it"}, {sub}, 2},
     };
     for (const auto& c : cases) {
         ScriptedDialogs dialogs;
@@ -245,7 +249,7 @@ TEST(OfferOutputFolder, YesOpensTheFolderOfTheResultAndAFailureIsShown) {
         EXPECT_EQ(dialogs.opened, c.opened);
         if (c.messages == 2) {
             EXPECT_EQ(dialogs.messages[1].text,
-                      platform::ShellOpenFailedMessage("/out/sub", true, c.failures.first()));
+                      platform::ShellOpenFailedMessage(sub, true, c.failures.first()));
         }
     }
 }
@@ -347,8 +351,10 @@ TEST_P(StartJoiningRefusal, ShowsOneMessageAndLeavesEverythingAsItWas) {
     }
     run(recordingJoin());
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(dialogs.messageTexts(),
-              QStringList{QString::fromUtf8(c.message).replace("<dir>", dir.path())});
+    EXPECT_EQ(
+        dialogs.messageTexts(),
+        QStringList{
+            QString::fromUtf8(c.message).replace("<dir>", dir.path()).replace("<sep>", kSep)});
     EXPECT_EQ(dialogs.messages[0].style, platform::kOkOnly);
     EXPECT_EQ(window.pointer, options::kPointerDefault);
     EXPECT_EQ(window.progressValue, 37);
@@ -368,15 +374,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Folder does not exist. Please select another folder."},
                     RefusalCase{"FolderTextNamesAFile", false, RefusalCase::NamesAFile,
                                 "Folder does not exist. Please select another folder.\r\r"
-                                "<dir>/plain.txt/"}),
+                                "<dir>/plain.txt<sep>"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 // How each spelling of the output folder text is read: the folder the job writes into, or the one
 // message shown instead of a job.
 TEST_F(StartJoiningTest, TheOutputFolderTextNamesTheFolderTheJobWritesInto) {
-    const QString d = dir.path() + "/d";
-    const QString nonAscii = dir.path() + QString::fromUtf8("/Bilder ñ");
-    const QString locked = dir.path() + "/locked";
+    // Typed in the platform's form, as a user there types them.
+    const QString d = platform::NativePath(dir.path() + "/d");
+    const QString nonAscii = platform::NativePath(dir.path() + QString::fromUtf8("/Bilder ñ"));
+    const QString locked = platform::NativePath(dir.path() + "/locked");
     for (const QString& folder : {d, nonAscii, locked}) {
         ASSERT_TRUE(QDir().mkpath(folder));
     }
@@ -384,6 +391,7 @@ TEST_F(StartJoiningTest, TheOutputFolderTextNamesTheFolderTheJobWritesInto) {
     QTemporaryDir inHome(QDir::homePath() + "/out-XXXXXX");
     ASSERT_TRUE(inHome.isValid());
     const QString homeName = QFileInfo(inHome.path()).fileName();
+    const QString home = platform::NativePath(inHome.path());
     const QString missing = kFolderMissing + QStringLiteral("\r\r");
     const struct {
         QString text;
@@ -391,21 +399,25 @@ TEST_F(StartJoiningTest, TheOutputFolderTextNamesTheFolderTheJobWritesInto) {
         QString message;  // the message shown instead of a job
         bool readOnly;
     } cases[] = {
-        {d, d + "/", "", false},
-        {d + "/", d + "/", "", false},
-        {d + "/ ", d + "/", "", false},
-        {"  " + d + "\t", d + "/", "", false},
-        {"~/" + homeName, inHome.path() + "/", "", false},
-        {"~/" + homeName + "/", inHome.path() + "/", "", false},
-        {nonAscii, nonAscii + "/", "", false},
-        {d + "/missing", "", missing + d + "/missing/", false},
-        {"~/" + homeName + "/missing ", "", missing + inHome.path() + "/missing/", false},
+        {d, d + kSep, "", false},
+        {d + kSep, d + kSep, "", false},
+        {d + kSep + " ", d + kSep, "", false},
+        {"  " + d + "\t", d + kSep, "", false},
+        {"~" + kSep + homeName, home + kSep, "", false},
+        {"~" + kSep + homeName + kSep, home + kSep, "", false},
+        {nonAscii, nonAscii + kSep, "", false},
+        {d + kSep + "missing", "", missing + d + kSep + "missing" + kSep, false},
+        {"~" + kSep + homeName + kSep + "missing ", "", missing + home + kSep + "missing" + kSep,
+         false},
         {locked, "",
          "Cannot write to this folder: Permission denied. Please select another folder.\r\r" +
-             locked + "/",
+             locked + kSep,
          true},
     };
     for (const auto& c : cases) {
+        if (c.readOnly && filetest::UnderWine()) {
+            continue;  // told below
+        }
         SCOPED_TRACE(c.text.toStdString());
         calls.clear();
         dialogs.messages.clear();
@@ -430,14 +442,19 @@ TEST_F(StartJoiningTest, TheOutputFolderTextNamesTheFolderTheJobWritesInto) {
         // The text stays as the user typed it.
         EXPECT_EQ(window.options.outputFolder(), c.text);
     }
+    if (filetest::UnderWine()) {
+        GTEST_SKIP() << "the read-only folder is left out: Wine stores a folder's deny entry but "
+                        "does not enforce it";
+    }
 }
 
 TEST_F(StartJoiningTest, AMissingDesktopFolderIsOfferedToBeCreated) {
-    const QString desktop = dir.path() + QString::fromUtf8("/home/Schreibtisch");
-    window.defaultFolder = desktop + "/";
-    window.options.setOutputFolder(desktop + "/");
+    const QString desktop =
+        platform::NativePath(dir.path() + QString::fromUtf8("/home/Schreibtisch"));
+    window.defaultFolder = desktop + kSep;
+    window.options.setOutputFolder(desktop + kSep);
     const QString question =
-        kFolderMissing + "\r\r" + desktop + "/\r\rIt is your desktop folder. Create it now?";
+        kFolderMissing + "\r\r" + desktop + kSep + "\r\rIt is your desktop folder. Create it now?";
 
     // No: nothing is made and no job runs.
     run(recordingJoin());
@@ -451,7 +468,7 @@ TEST_F(StartJoiningTest, AMissingDesktopFolderIsOfferedToBeCreated) {
     dialogs.messageAnswers.enqueue(platform::kAnswerYes);
     run(recordingJoin());
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].options.outputFolder, desktop + "/");
+    EXPECT_EQ(calls[0].options.outputFolder, desktop + kSep);
     EXPECT_TRUE(QFileInfo(desktop).isDir());
     EXPECT_EQ(
         dialogs.messageTexts(),
@@ -461,14 +478,14 @@ TEST_F(StartJoiningTest, AMissingDesktopFolderIsOfferedToBeCreated) {
     calls.clear();
     dialogs.messages.clear();
     filetest::Write(dir.path() + "/file", "x");
-    window.defaultFolder = dir.path() + "/file/Desktop";
-    window.options.setOutputFolder(" " + window.defaultFolder + "/ ");
+    window.defaultFolder = platform::NativePath(dir.path() + "/file/Desktop");
+    window.options.setOutputFolder(" " + window.defaultFolder + kSep + " ");
     dialogs.messageAnswers.enqueue(platform::kAnswerYes);
     run(recordingJoin());
     EXPECT_TRUE(calls.isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[1].text,
-              "The folder could not be created: Not a directory.\r\r" + window.defaultFolder + "/");
+    EXPECT_EQ(dialogs.messages[1].text, "The folder could not be created: Not a directory.\r\r" +
+                                            window.defaultFolder + kSep);
     EXPECT_FALSE(joining);
 }
 

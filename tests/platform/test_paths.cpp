@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <vector>
 
+#include "platform/platform.h"
 #include "tests/file_support.h"
 
 namespace {
@@ -23,15 +26,19 @@ TEST(Paths, PathExistsAndIsDirectory) {
         QString path;
         bool exists;
         bool isDirectory;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {file, true, false},
         {file + "/", false, false},
         {dir.path(), true, true},
         {dir.path() + "/", true, true},
         {dir.path() + "/missing.gif", false, false},
-        {link, false, false},
         {"", false, false},
     };
+    // Where a link is one of the file system's (on Windows it is a shortcut file, which exists).
+    if (QFileInfo(link).isSymbolicLink()) {
+        cases.push_back({link, false, false});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(platform::PathExists(c.path), c.exists);
@@ -40,30 +47,47 @@ TEST(Paths, PathExistsAndIsDirectory) {
 }
 
 TEST(Paths, OutputFolderPathIsTheFolderTheTextNamesWithOneSeparator) {
-    const QString home = QDir::homePath();
-    const struct {
+    // The home folder and the separator a missing one is completed with, in the platform's form.
+    const QString home = platform::NativePath(QDir::homePath());
+    const QString sep = platform::kSeparator;
+    struct Case {
         QString text;
         QString folder;
-    } cases[] = {
-        {"/d", "/d/"},
+    };
+    std::vector<Case> cases = {
+        {"/d", "/d" + sep},
         {"/d/", "/d/"},
         {"/d/ ", "/d/"},
-        {" \t/d\n", "/d/"},
+        {" \t/d\n", "/d" + sep},
         {"/", "/"},
-        {"~", home + "/"},
+        {"~", home + sep},
         {"~/", home + "/"},
-        {" ~/d", home + "/d/"},
+        {" ~/d", home + "/d" + sep},
         {"~d/", "~d/"},  // another user's home is not looked up
         {"/d/~/", "/d/~/"},
-        {"relative", "relative/"},
-        {QString::fromUtf8("/Bilder/Übersicht ñ"), QString::fromUtf8("/Bilder/Übersicht ñ/")},
+        {"relative", "relative" + sep},
+        {QString::fromUtf8("/Bilder/Übersicht ñ"), QString::fromUtf8("/Bilder/Übersicht ñ") + sep},
         {"", ""},
         {"   ", ""},
     };
+    if (sep == "\\") {  // where "\" separates too
+        cases.insert(cases.end(), {{"C:\\d", "C:\\d\\"},
+                                   {"C:\\d\\ ", "C:\\d\\"},
+                                   {"~\\d", home + "\\d\\"},
+                                   {"\\\\server\\share", "\\\\server\\share\\"}});
+    } else {  // where it is an ordinary character
+        cases.insert(cases.end(), {{"~\\d", "~\\d/"}, {"d\\", "d\\/"}});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(platform::OutputFolderPath(c.text), c.folder);
     }
+}
+
+// The platform's own words for why `path` cannot be made ("No such file or directory", ...).
+QString CannotMake(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::NewOnly) ? QStringLiteral("<made>") : file.errorString();
 }
 
 TEST(Paths, FolderWriteProblemProbesWithoutLeavingAnything) {
@@ -80,10 +104,16 @@ TEST(Paths, FolderWriteProblemProbesWithoutLeavingAnything) {
     EXPECT_EQ(QDir(writable).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"joined.gif"});
     EXPECT_EQ(filetest::Read(writable + "/joined.gif"), "earlier");
-    EXPECT_EQ(platform::FolderWriteProblem(dir.path() + "/missing"), "No such file or directory");
+    EXPECT_EQ(platform::FolderWriteProblem(dir.path() + "/missing"),
+              CannotMake(dir.path() + "/missing/probe"));
+    EXPECT_NE(platform::FolderWriteProblem(dir.path() + "/missing"), "");
+    if (filetest::UnderWine()) {
+        GTEST_SKIP() << "Wine stores a folder's deny entry but does not enforce it";
+    }
     {
         filetest::ReadOnlyFolder locked(readOnly);
-        EXPECT_EQ(platform::FolderWriteProblem(readOnly + "/"), "Permission denied");
+        EXPECT_EQ(platform::FolderWriteProblem(readOnly + "/"), CannotMake(readOnly + "/probe"));
+        EXPECT_NE(platform::FolderWriteProblem(readOnly + "/"), "");
     }
     EXPECT_EQ(QDir(readOnly).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
