@@ -25,6 +25,8 @@ int main() {
             return line.find(word) != std::string::npos;
         };
         if (names("segfault")) {
+            // A sanitizer's own handler would turn the signal into an abort.
+            std::signal(SIGSEGV, SIG_DFL);
             std::raise(SIGSEGV);
         } else if (names("killed")) {
 #ifdef SIGKILL
