@@ -52,13 +52,14 @@ export DISPLAY=:$(cat "$scratch/display")
 log "Starting the window on display $DISPLAY"
 "${wine[@]}" "$build/bin/brindlemark.exe" >"$scratch/window.log" 2>&1 &
 window=""
-for _ in $(seq 120); do
+# Wine's first start after a build can take over a minute on a busy machine.
+for _ in $(seq 360); do
     window=$(xwininfo -root -tree 2>/dev/null | awk '/"Brindlemark/ && !/has no name/ { print $1; exit }')
     [ -n "$window" ] && break
     sleep 0.5
 done
 if [ -z "$window" ]; then
-    fail "the window did not appear within a minute"
+    fail "the window did not appear within three minutes"
     cat "$scratch/window.log" >&2
 else
     xwininfo -id "$window" | grep -E 'Width|Height'
