@@ -83,13 +83,18 @@ void Job::ComposePart(const LayoutPart& layout, int part, bool last,
         // The part cannot be written: nothing of the set is put in place.
         incomplete_ = true;
     }
-    for (const Placement& placement : layout.pictures) {
+    for (size_t k = 0; k < layout.pictures.size(); ++k) {
+        const Placement& placement = layout.pictures[k];
         const QString& source = sources.at(placement.entry);
         if (Stopped() || !Announce(placement.entry, QStringLiteral("Processing: "), source)) {
             RemoveFile(EntryCopy(placement.entry));
             continue;
         }
-        const std::optional<QImage> picture = PictureOf(placement.entry, source);
+        const std::optional<QImage> picture = PictureOf(placement.entry, source, [&] {
+            if (k + 1 < layout.pictures.size()) {
+                ConvertAhead(layout.pictures[k + 1].entry);
+            }
+        });
         if (!picture) {
             continue;  // reported; its cell keeps the background
         }

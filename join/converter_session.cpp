@@ -1,6 +1,7 @@
 #include "join/converter_session.h"
 
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -108,6 +109,47 @@ std::optional<PictureHeader> ConverterSession::Info(const QString& path, const Q
     return ParsePictureHeader(*fields, shownPath);
 }
 
+void ConverterSession::Post(const QStringList& arguments) {
+    if (busy_ || !process_.Running()) {
+        return;
+    }
+    if (process_.Post(EncodeRequest(arguments))) {
+        posted_.push_back({arguments, std::nullopt});
+    }
+}
+
+bool ConverterSession::CollectPosted(const QStringList* arguments,
+                                     const std::function<bool()>& cancelRequested) {
+    for (Posted& posted : posted_) {
+        if (!posted.exchange) {
+            busy_ = true;
+            posted.exchange = process_.Await(cancelRequested);
+            busy_ = false;
+            if (posted.exchange->status == platform::Exchange::Status::Cancelled) {
+                posted_.clear();
+                return false;
+            }
+            if (posted.exchange->status == platform::Exchange::Status::Ended) {
+                // What was posted after it died with it; those are sent again when asked for.
+                std::erase_if(posted_, [](const Posted& p) { return !p.exchange; });
+                return true;
+            }
+        }
+        if (arguments && posted.arguments == *arguments) {
+            return true;
+        }
+    }
+    return true;
+}
+
+void ConverterSession::ForgetPosted() {
+    // An answer still to come would be taken for the next request's.
+    if (std::any_of(posted_.begin(), posted_.end(), [](const Posted& p) { return !p.exchange; })) {
+        process_.Stop();
+    }
+    posted_.clear();
+}
+
 std::optional<QByteArray> ConverterSession::Request(const QStringList& arguments,
                                                     const QString& shownPath,
                                                     const std::function<bool()>& cancelRequested) {
@@ -115,18 +157,39 @@ std::optional<QByteArray> ConverterSession::Request(const QStringList& arguments
         throw std::logic_error("ConverterSession: a request while another one waits");
     }
     if (cancelRequested && cancelRequested()) {
+        ForgetPosted();
         return std::nullopt;
     }
-    if (!process_.Running()) {
-        const int startError = process_.Start(converter_, {QStringLiteral("-batch")}, folder_);
-        if (startError != 0) {
-            throw ConverterNotStartedError(converter_, startError);
-        }
-        ++starts_;
+    // Answers come in the order of the requests: those posted before this one are taken first,
+    // and kept for the Convert that asks for them.
+    const auto isThis = [&](const Posted& p) { return p.arguments == arguments; };
+    const bool wasPosted = std::any_of(posted_.begin(), posted_.end(), isThis);
+    if (!CollectPosted(wasPosted ? &arguments : nullptr, cancelRequested)) {
+        return std::nullopt;
     }
-    busy_ = true;
-    const platform::Exchange exchange = process_.Send(EncodeRequest(arguments), cancelRequested);
-    busy_ = false;
+    std::optional<platform::Exchange> taken;
+    const auto at = std::find_if(posted_.begin(), posted_.end(), isThis);
+    if (at != posted_.end()) {
+        taken = std::move(at->exchange);
+        posted_.erase(at);
+    }
+    if (!taken) {
+        if (!process_.Running()) {
+            posted_.clear();
+            const int startError = process_.Start(converter_, {QStringLiteral("-batch")}, folder_);
+            if (startError != 0) {
+                throw ConverterNotStartedError(converter_, startError);
+            }
+            ++starts_;
+        }
+        busy_ = true;
+        taken = process_.Send(EncodeRequest(arguments), cancelRequested);
+        busy_ = false;
+        if (taken->status == platform::Exchange::Status::Cancelled) {
+            posted_.clear();
+        }
+    }
+    const platform::Exchange& exchange = *taken;
     switch (exchange.status) {
         case platform::Exchange::Status::Cancelled:
             return std::nullopt;
@@ -154,6 +217,7 @@ std::optional<QByteArray> ConverterSession::Request(const QStringList& arguments
         throw ConverterFailure(answer.mid(6), arguments, shownPath, 1);
     }
     // Whatever else came, the two sides no longer agree on where an answer starts.
+    posted_.clear();
     process_.Stop();
     NotUnderstood(shownPath);
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -56,6 +57,12 @@ class ConverterSession {
     std::optional<PictureHeader> Info(const QString& path, const QString& shownPath,
                                       const std::function<bool()>& cancelRequested = {});
 
+    // Has a running converter start on `arguments` at once, while the caller goes on with
+    // something else; the next Convert with the same arguments collects its answer as though it
+    // had sent it then. Requests sent in between are answered in turn. Does nothing when the
+    // converter does not run (the Convert sends it then). Never throws.
+    void Post(const QStringList& arguments);
+
     // How many times the converter has been started.
     int Starts() const { return starts_; }
 
@@ -64,9 +71,25 @@ class ConverterSession {
     std::optional<QByteArray> Request(const QStringList& arguments, const QString& shownPath,
                                       const std::function<bool()>& cancelRequested);
 
+    // Takes the answers of the posted requests still awaited, in turn, up to and including the
+    // one with `arguments` (all of them when none has). False when cancelled: then every posted
+    // request is forgotten.
+    bool CollectPosted(const QStringList* arguments, const std::function<bool()>& cancelRequested);
+
+    // Forgets the posted requests; the converter is stopped when answers to them are still to
+    // come.
+    void ForgetPosted();
+
+    // A request posted ahead, and its answer once taken.
+    struct Posted {
+        QStringList arguments;
+        std::optional<platform::Exchange> exchange;
+    };
+
     QString converter_;
     QString folder_;
     platform::PipedProcess process_;
+    std::deque<Posted> posted_;
     int starts_ = 0;
     bool busy_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -68,8 +69,16 @@ class Job {
     void ConvertStep(const std::function<void()>& request);
     // The entry's picture from its copy, converted, loaded and reduced as chosen; none when that
     // failed (each failure reported once) or the job was cancelled. The copy and the bitmap are
-    // gone afterwards.
-    std::optional<QImage> PictureOf(int entry, const QString& source);
+    // gone afterwards. `meanwhile` runs once the converter has answered, before the bitmap is
+    // loaded: it hands the converter the next picture, so that the two processes work at once.
+    std::optional<QImage> PictureOf(int entry, const QString& source,
+                                    const std::function<void()>& meanwhile = {});
+    // Copies the entry into the job's folder ahead of its turn and has the converter start on it.
+    // A failure is kept and reported by CopyIn in the entry's own turn, so that reports keep the
+    // list's order.
+    void CopyAhead(int entry);
+    // Has the converter start on an entry whose copy is in the job's folder.
+    void ConvertAhead(int entry);
     QImage Reduced(const QImage& picture, int percent, const QString& source) const;
 
     // Saves `image` as the bitmap of part `part` (0: the whole result) in the job's folder. False
@@ -101,6 +110,13 @@ class Job {
     std::optional<ConverterSession> session_;
     ResultSet results_;
     Canvas canvas_;
+
+    // The entry copied ahead of its turn, and the failure of that copy.
+    struct CopiedAhead {
+        int entry = 0;
+        std::exception_ptr failure;
+    };
+    std::optional<CopiedAhead> ahead_;
 
     JoinResult result_;
     int part_ = 0;   // parts written so far (streaming)

@@ -93,7 +93,7 @@ void Job::RunStreaming() {
             RemoveFile(EntryCopy(j));
             continue;
         }
-        const std::optional<QImage> picture = PictureOf(j, source);
+        const std::optional<QImage> picture = PictureOf(j, source, [&] { CopyAhead(j + 1); });
         if (picture && Place(*picture, source)) {
             ++result_.placed;
         }
@@ -115,7 +115,35 @@ QString Job::EntryCopy(int entry) const {
 }
 
 bool Job::CopyIn(int entry, const QString& source) {
+    if (ahead_ && ahead_->entry == entry) {
+        const std::exception_ptr failure = ahead_->failure;
+        ahead_.reset();
+        return report_.step(kCopyEntry, [&] {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        });
+    }
     return report_.step(kCopyEntry, [&] { CopyEntry(source, EntryCopy(entry)); });
+}
+
+void Job::CopyAhead(int entry) {
+    if (entry > result_.entries || Stopped()) {
+        return;
+    }
+    ahead_ = CopiedAhead{entry, nullptr};
+    try {
+        CopyEntry(host_.EntryText(entry), EntryCopy(entry));
+    } catch (...) {
+        ahead_->failure = std::current_exception();
+        RemoveFile(EntryCopy(entry));
+        return;
+    }
+    ConvertAhead(entry);
+}
+
+void Job::ConvertAhead(int entry) {
+    session_->Post(BitmapArguments(EntryCopy(entry)));
 }
 
 void Job::ConvertStep(const std::function<void()>& request) {
@@ -129,12 +157,16 @@ void Job::ConvertStep(const std::function<void()>& request) {
     });
 }
 
-std::optional<QImage> Job::PictureOf(int entry, const QString& source) {
+std::optional<QImage> Job::PictureOf(int entry, const QString& source,
+                                     const std::function<void()>& meanwhile) {
     const QString copy = EntryCopy(entry);
     const QString bitmap = ScratchFile(QStringLiteral("entry-%1.bmp").arg(entry));
     bool converted = false;
     ConvertStep([&] { converted = session_->Convert(BitmapArguments(copy), source, cancel_); });
     RemoveFile(copy);
+    if (meanwhile && !Stopped()) {
+        meanwhile();
+    }
     std::optional<QImage> picture;
     if (converted) {
         if (options_.reduced) {

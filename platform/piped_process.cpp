@@ -53,7 +53,25 @@ bool PipedProcess::Running() const {
 
 Exchange PipedProcess::Send(const QByteArray& request,
                             const std::function<bool()>& cancelRequested) {
+    if (!Post(request)) {
+        return Ended(false);
+    }
+    return Await(cancelRequested);
+}
+
+bool PipedProcess::Post(const QByteArray& request) {
     if (!Running()) {
+        return false;
+    }
+    process_->write(request);
+    // Handed to the pipe now, not when a wait next runs: the program should start on it at once.
+    // A request is far smaller than a pipe holds, so this does not wait for the program.
+    process_->waitForBytesWritten(0);
+    return true;
+}
+
+Exchange PipedProcess::Await(const std::function<bool()>& cancelRequested) {
+    if (!process_) {
         return Ended(false);
     }
     QProcess& process = *process_;
@@ -68,7 +86,6 @@ Exchange PipedProcess::Send(const QByteArray& request,
         return !cancelled && !process.canReadLine() &&
                process.bytesAvailable() <= kMaxAnswerBytes && process.state() == QProcess::Running;
     };
-    process.write(request);
     checkCancel();
     // Most answers come within a fraction of a millisecond; waiting that long for them blocks
     // less than starting an event loop costs.

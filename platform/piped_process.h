@@ -45,12 +45,21 @@ class PipedProcess {
     // True while the program runs.
     bool Running() const;
 
-    // Writes `request` and waits for the answer line while pending events are delivered.
-    // `cancelRequested`, when given, is asked every few milliseconds; once it answers true the
-    // program is killed and the status is Cancelled. A program that ends (or is stopped for an
-    // overlong answer) before a whole line is there gives Ended; either way it no longer runs.
-    // Never throws. Not re-entrant: a handler that runs while it waits must not call it.
+    // Writes `request` and waits for the answer line while pending events are delivered
+    // (Post, then Await).
     Exchange Send(const QByteArray& request, const std::function<bool()>& cancelRequested = {});
+
+    // Writes `request` without waiting for its answer, so that the program works on it while the
+    // caller does something else; its answer is the next line Await gives that no earlier request
+    // takes. False when the program does not run. Never throws.
+    bool Post(const QByteArray& request);
+
+    // Waits for the next answer line while pending events are delivered. `cancelRequested`, when
+    // given, is asked every few milliseconds; once it answers true the program is killed and the
+    // status is Cancelled. A program that ends (or is stopped for an overlong answer) before a
+    // whole line is there gives Ended; either way it no longer runs. Never throws. Not
+    // re-entrant: a handler that runs while it waits must not call it.
+    Exchange Await(const std::function<bool()>& cancelRequested = {});
 
     // Ends the program: its input is closed, so that a program reading requests ends by itself;
     // one that has not ended within a short while is killed.

@@ -1,6 +1,6 @@
 // A stand-in converter in batch mode for the session's tests: it notes each start in starts.txt
 // in its working folder and answers "ok" to each request line, but dies, exits, hangs or answers
-// nonsense when the line names such a file.
+// nonsense when the line names such a file; "w<n>.gif" it describes as n pixels wide.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +41,14 @@ int main() {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         } else if (names("nonsense")) {
             std::cout << "what?\n" << std::flush;
+            continue;
+        }
+        // "w<n>.gif" is described as n pixels wide, so a test can tell whose answer it got.
+        const std::size_t w = line.find(":w");
+        if (w != std::string::npos) {
+            const std::string width = line.substr(w + 2, line.find('.', w) - w - 2);
+            std::cout << "ok kind=gif width=" << width << " height=1 frames=1 bytes=1\n"
+                      << std::flush;
             continue;
         }
         std::cout << "ok\n" << std::flush;

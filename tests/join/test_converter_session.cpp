@@ -290,6 +290,68 @@ TEST_F(StandIn, PendingEventsRunWhileItWaitsButCannotSendAnotherRequest) {
     EXPECT_EQ(session.Starts(), 1);
 }
 
+// Requests posted ahead are answered to whoever asks for them, whatever is asked in between, and
+// survive neither a converter that dies nor a cancel.
+TEST_F(StandIn, PostedRequestsAreAnsweredToTheirOwnAskers) {
+    // "post NAME" posts a request; "ask NAME" asks for it (or sends it afresh): its answer is the
+    // width of "w<n>.gif", or -1 when it fails; "cancel" asks for hangs.gif and cancels the wait.
+    struct Case {
+        const char* name;
+        std::vector<const char*> steps;
+        std::vector<int> answers;  // of the asks, in order
+        int starts;
+    };
+    std::vector<Case> cases = {
+        {"posted before it runs: nothing is sent ahead", {"post w1", "ask w1"}, {1}, 1},
+        {"asked in the posted order",
+         {"ask w0", "post w1", "post w2", "ask w1", "ask w2"},
+         {0, 1, 2},
+         1},
+        {"asked in the other order",
+         {"ask w0", "post w1", "post w2", "ask w2", "ask w1"},
+         {0, 2, 1},
+         1},
+        {"another request between", {"ask w0", "post w1", "ask w9", "ask w1"}, {0, 9, 1}, 1},
+        {"never asked for", {"ask w0", "post w1", "ask w2", "ask w3"}, {0, 2, 3}, 1},
+        {"a cancel forgets what was posted",
+         {"ask w0", "post w1", "cancel", "ask w1", "ask w2"},
+         {0, 1, 2},
+         2},
+    };
+    if (kProcessSignals) {
+        cases.push_back(
+            {"a posted request dies: what was posted after it is sent afresh",
+             {"ask w0", "post w1", "post segfault", "post w3", "ask w1", "ask segfault", "ask w3"},
+             {0, 1, -1, 3},
+             2});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        join::ConverterSession session(program, folder.path());
+        std::vector<int> answers;
+        for (const QString step : c.steps) {
+            const QString name = step.section(' ', 1) + (step.contains(' ') ? ".gif" : "");
+            if (step.startsWith("post")) {
+                session.Post(join::InfoArguments(name));
+            } else if (step == "cancel") {
+                int asked = 0;
+                EXPECT_FALSE(
+                    session.Info("hangs.gif", "/p/hangs.gif", [&] { return ++asked >= 2; }));
+            } else {
+                try {
+                    answers.push_back(session.Info(name, "/p/" + name).value().width);
+                } catch (const platform::RuntimeError&) {
+                    answers.push_back(-1);
+                }
+            }
+        }
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(session.Starts(), c.starts);
+    }
+}
+
 TEST(PictureHeader, MalformedFieldsAreRefused) {
     const join::PictureHeader header = join::ParsePictureHeader(
         "kind=gif width=3 height=2 frames=2 delays=10,20 plays=0 bytes=99 later=x", "/p/a.gif");
