@@ -27,6 +27,7 @@ void Form1::PreviewButton_Click() {
             previewDecoder_ = std::make_shared<QtPreviewDecoder>();
         }
         previewModel_ = new PreviewModel(previewDecoder_, this);
+        previewModel_->SetMeasurer(ConverterPlanMeasurer());
         previewWindow_ = new PreviewWindow(*previewModel_, this);
     }
     previewWindow_->show();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPromise>
 #include <QThreadPool>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -84,6 +85,18 @@ PreviewModel::~PreviewModel() {
         watcher->waitForFinished();
         delete watcher;
     }
+    if (measuring_) {
+        measuring_->disconnect(this);
+        measuring_->waitForFinished();
+        delete measuring_;
+    }
+}
+
+PlanMeasurer ConverterPlanMeasurer() {
+    return [](const QStringList& entries, const join::JoinOptions& options) {
+        join::ConverterHeaderSource converter;
+        return join::PlanJoin(entries, options, converter, &converter);
+    };
 }
 
 void PreviewModel::SetEntries(const QStringList& entries) {
@@ -136,6 +149,63 @@ void PreviewModel::Finished(QFutureWatcher<PreviewResult>* watcher) {
     }
     result_ = std::move(result);
     emit Updated();
+    Measure();
+}
+
+void PreviewModel::Measure() {
+    if (!measurer_ || measuring_ || result_.generation != generation_ ||
+        measuredGeneration_ == result_.generation) {
+        return;
+    }
+    const int generation = result_.generation;
+    measuring_ = new QFutureWatcher<join::JoinPlan>(this);
+    QFutureWatcher<join::JoinPlan>* watcher = measuring_;
+    connect(watcher, &QFutureWatcher<join::JoinPlan>::finished, this,
+            [this, watcher, generation] { Measured(watcher, generation); });
+    auto promise = std::make_shared<QPromise<join::JoinPlan>>();
+    promise->start();
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start(
+        [promise, measurer = measurer_, entries = entries_, options = options_] {
+            try {
+                promise->addResult(measurer(entries, options));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+}
+
+void PreviewModel::Measured(QFutureWatcher<join::JoinPlan>* watcher, int generation) {
+    measuring_ = nullptr;
+    watcher->deleteLater();
+    std::optional<join::JoinPlan> plan;
+    try {
+        plan = watcher->result();
+    } catch (...) {
+        // No converter to be had: the sizes stay modelled.
+    }
+    if (generation == result_.generation) {
+        measuredGeneration_ = generation;  // measured or not, it is not tried again
+    }
+    if (plan && generation == result_.generation && generation == generation_) {
+        // Only when the converter sees the outputs as the preview drew them; otherwise the
+        // modelled sizes at least belong to what is shown.
+        std::vector<join::PlannedOutput>& outputs = result_.plan.outputs;
+        const bool same = std::equal(
+            outputs.begin(), outputs.end(), plan->outputs.begin(), plan->outputs.end(),
+            [](const join::PlannedOutput& a, const join::PlannedOutput& b) {
+                return a.width == b.width && a.height == b.height && a.entries == b.entries;
+            });
+        if (same) {
+            for (size_t k = 0; k < outputs.size(); ++k) {
+                outputs[k].estimatedBytes = plan->outputs[k].estimatedBytes;
+            }
+            result_.measured = true;
+            emit Updated();
+        }
+    }
+    Measure();  // the changes made meanwhile
 }
 
 std::optional<PreviewPicture> PreviewModel::Picture(const QString& path) {

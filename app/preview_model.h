@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,7 +59,18 @@ struct PreviewResult {
     // being `composite`, and how long each shows in milliseconds (at most kMaxFrames of them).
     QList<QImage> frames;
     QList<int> delays;
+    // True once the plan's estimated sizes are measured as the job would write the outputs,
+    // rather than modelled from the headers.
+    bool measured = false;
 };
+
+// Plans a join as the batch command's --plan does, its sizes measured on samples written by the
+// converter. Called on a worker thread, one call at a time. Throws when it cannot.
+using PlanMeasurer =
+    std::function<join::JoinPlan(const QStringList& entries, const join::JoinOptions& options)>;
+
+// The measurer of the window: the converter in a scratch folder of its own for each call.
+PlanMeasurer ConverterPlanMeasurer();
 
 class PreviewModel : public QObject {
     Q_OBJECT
@@ -69,6 +81,12 @@ class PreviewModel : public QObject {
 
     explicit PreviewModel(std::shared_ptr<PreviewDecoder> decoder, QObject* parent = nullptr);
     ~PreviewModel() override;
+
+    // Once set, each result is followed by the same plan with its sizes measured (a second
+    // Updated, when the measured plan has the same outputs), for the latest request only: one
+    // measurement runs at a time, and the changes made while it runs are measured together after
+    // it.
+    void SetMeasurer(PlanMeasurer measurer) { measurer_ = std::move(measurer); }
 
     // Each call with something new starts a recomputation.
     void SetEntries(const QStringList& entries);
@@ -92,6 +110,9 @@ class PreviewModel : public QObject {
     // The decoded picture at `path`, from the cache when its file is unchanged.
     std::optional<PreviewPicture> Picture(const QString& path);
     void Finished(QFutureWatcher<PreviewResult>* watcher);
+    // Measures the latest result's plan unless a measurement runs; then after it.
+    void Measure();
+    void Measured(QFutureWatcher<join::JoinPlan>* watcher, int generation);
 
     std::shared_ptr<PreviewDecoder> decoder_;
     QStringList entries_;
@@ -99,6 +120,9 @@ class PreviewModel : public QObject {
     std::atomic<int> generation_{0};
     PreviewResult result_;
     QList<QFutureWatcher<PreviewResult>*> running_;
+    PlanMeasurer measurer_;
+    QFutureWatcher<join::JoinPlan>* measuring_ = nullptr;
+    int measuredGeneration_ = 0;  // the latest result whose measurement ended
 
     struct Cached {
         qint64 bytes = 0;

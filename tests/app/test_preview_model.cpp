@@ -20,6 +20,7 @@
 
 #include "app/main_window.h"
 #include "app/preview_window.h"
+#include "platform/runtime_error.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/app/gui_test_environment.h"
 
@@ -242,6 +243,110 @@ TEST_F(PreviewModelTest, ResultsOvertakenByALaterChangeAreDropped) {
     EXPECT_EQ(model.Result().composite.size(), QSize(100, 120));
 }
 
+// A measurer held at a gate, recording what it was asked to measure; it gives every output
+// 1000 bytes per entry plus `extra`, or throws when `fails`.
+struct GatedMeasurer {
+    QMutex mutex;
+    QWaitCondition opened;
+    bool open = true;
+    bool fails = false;
+    bool otherOutputs = false;  // plans one pixel wider than the preview does
+    qint64 extra = 0;
+    QList<QStringList> asked;
+
+    app::PlanMeasurer Measurer() {
+        return [this](const QStringList& entries, const join::JoinOptions& options) {
+            QMutexLocker lock(&mutex);
+            asked.append(entries);
+            while (!open) {
+                opened.wait(&mutex);
+            }
+            if (fails) {
+                throw platform::RuntimeError(platform::kFileNotFound, "no converter");
+            }
+            GatedDecoder decoder;
+            class Headers : public join::HeaderSource {
+              public:
+                explicit Headers(GatedDecoder& d) : decoder_(d) {}
+                join::PictureHeader Read(const QString& path) override {
+                    const std::optional<app::PreviewPicture> p = decoder_.Decode(path);
+                    if (!p) {
+                        throw platform::RuntimeError(platform::kInvalidPicture, "not a picture");
+                    }
+                    return p->header;
+                }
+
+              private:
+                GatedDecoder& decoder_;
+            } headers(decoder);
+            join::JoinPlan plan = join::PlanJoin(entries, options, headers);
+            for (join::PlannedOutput& output : plan.outputs) {
+                output.estimatedBytes = 1000 * output.entries.size() + extra;
+                output.width += otherOutputs ? 1 : 0;
+            }
+            return plan;
+        };
+    }
+    void SetOpen(bool value) {
+        QMutexLocker lock(&mutex);
+        open = value;
+        opened.wakeAll();
+    }
+    int Asked() {
+        QMutexLocker lock(&mutex);
+        return int(asked.size());
+    }
+};
+
+TEST_F(PreviewModelTest, MeasuredSizesFollowTheLatestResultOneMeasurementAtATime) {
+    GatedMeasurer measurer;
+    measurer.extra = 7;
+    model.SetMeasurer(measurer.Measurer());
+    QSignalSpy updated(&model, &app::PreviewModel::Updated);
+    measurer.SetOpen(false);
+    model.SetEntries({"a.gif", "b.gif"});
+    // The modelled result comes first, then the measurement starts and is held.
+    ASSERT_TRUE(Await([&] { return updated.count() == 1 && measurer.Asked() == 1; }));
+    EXPECT_FALSE(model.Result().measured);
+    const qint64 modelled = model.Result().plan.outputs[0].estimatedBytes;
+    // Changes while it is held: each shows its modelled result; none is measured yet.
+    model.SetEntries({"a.gif"});
+    ASSERT_TRUE(Await([&] { return !model.Busy() && updated.count() == 2; }));
+    model.SetEntries({"a.gif", "b.gif", "c.gif"});
+    ASSERT_TRUE(Await([&] { return !model.Busy() && updated.count() == 3; }));
+    EXPECT_EQ(measurer.Asked(), 1);
+    measurer.SetOpen(true);
+    // The held one is stale and dropped; the latest is measured next, the one between never.
+    ASSERT_TRUE(Await([&] { return model.Result().measured; }));
+    EXPECT_EQ(updated.count(), 4);
+    EXPECT_EQ(model.Result().plan.outputs[0].estimatedBytes, 3007);
+    EXPECT_NE(modelled, 2007);
+    EXPECT_EQ(measurer.asked,
+              (QList<QStringList>{{"a.gif", "b.gif"}, {"a.gif", "b.gif", "c.gif"}}));
+}
+
+TEST_F(PreviewModelTest, AMeasurementThatFailsOrDisagreesLeavesTheModelledSizes) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "fails" : "other outputs");
+        GatedMeasurer measurer;
+        measurer.fails = fails;
+        measurer.otherOutputs = !fails;
+        app::PreviewModel own(decoder);
+        own.SetMeasurer(measurer.Measurer());
+        own.SetEntries({"a.gif", "c.gif"});
+        ASSERT_TRUE(Await([&] { return !own.Busy() && measurer.Asked() == 1; }));
+        const qint64 modelled = own.Result().plan.outputs[0].estimatedBytes;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+        QCoreApplication::processEvents();
+        // Tried once, not again and again.
+        EXPECT_EQ(measurer.Asked(), 1);
+        EXPECT_FALSE(own.Result().measured);
+        EXPECT_EQ(own.Result().plan.outputs[0].estimatedBytes, modelled);
+    }
+}
+
 TEST_F(PreviewModelTest, MarksWherePartsAreCutAndSkipsUnreadableEntries) {
     QSignalSpy updated(&model, &app::PreviewModel::Updated);
     model.SetEntries({"wide.gif", "a.gif", "gone.gif", "wide.gif"});
@@ -427,6 +532,31 @@ TEST(PreviewInTheWindow, FollowsTheListAndTheOptions) {
     form.List().Remove(1);
     ASSERT_TRUE(Await([&] { return settled() && model.Result().plan.outputs[0].width == 80; }));
     EXPECT_TRUE(form.Preview()->SummaryText().startsWith("80 x 70 pixels"));
+}
+
+// With real pictures the window's preview goes on to the size the batch command's plan gives,
+// measured by the converter, and says it beneath the picture.
+TEST(PreviewInTheWindow, SaysTheMeasuredSize) {
+    const QString samples = qEnvironmentVariable("BRINDLEMARK_TEST_BIN") + "/Samples";
+    const QStringList files = QDir(samples).entryList({"*.gif"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 2);
+    platform::ScriptedDialogs dialogs;
+    app::Form1 form(dialogs);
+    form.show();
+    form.PreviewButton()->click();
+    app::PreviewModel& model = *form.PreviewState();
+    QStringList entries;
+    for (const QString& file : files.mid(0, 2)) {
+        entries.append(samples + "/" + file);
+        form.List().Append(entries.back());
+    }
+    ASSERT_TRUE(Await([&] { return model.Result().measured && !model.Busy(); }));
+    join::ConverterHeaderSource converter;
+    const join::JoinPlan plan = join::PlanJoin(entries, join::JoinOptions(), converter, &converter);
+    ASSERT_EQ(plan.outputs.size(), 1u);
+    EXPECT_EQ(model.Result().plan.outputs[0].estimatedBytes, plan.outputs[0].estimatedBytes);
+    EXPECT_TRUE(form.Preview()->SummaryText().contains(
+        QStringLiteral("about %1 KB").arg((plan.outputs[0].estimatedBytes + 512) / 1024)));
 }
 
 }  // namespace
