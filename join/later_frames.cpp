@@ -9,11 +9,79 @@
 
 namespace join {
 
+QRgb NearestColours::Nearest(int r, int g, int b) const {
+    const converter::ColourMetric metric;
+    QRgb best = palette_.front() | 0xff000000u;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const QRgb entry : palette_) {
+        const int distance = metric.Distance(r - qRed(entry), g - qGreen(entry), b - qBlue(entry));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = entry | 0xff000000u;
+        }
+    }
+    return best;
+}
+
+QImage NearestColours::DitheredWhere(const QImage& picture, const std::vector<char>& where) {
+    QImage dithered = picture.convertToFormat(QImage::Format_RGB32);
+    if (palette_.empty()) {
+        return dithered;
+    }
+    if (cells_.empty()) {
+        cells_.assign(size_t(64 * 64 * 64), 0);
+    }
+    const int width = dithered.width();
+    // The error carried to this row and the next, three channels a pixel.
+    std::vector<double> here(size_t(width + 2) * 3, 0.0), next(here.size(), 0.0);
+    for (int y = 0; y < dithered.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(dithered.scanLine(y));
+        const char* in = where.data() + size_t(y) * size_t(width);
+        std::fill(next.begin(), next.end(), 0.0);
+        for (int x = 0; x < width; ++x) {
+            if (!in[x]) {
+                continue;
+            }
+            double* e = &here[size_t(x + 1) * 3];
+            const int rgb[3] = {std::clamp(int(std::lround(qRed(line[x]) + e[0])), 0, 255),
+                                std::clamp(int(std::lround(qGreen(line[x]) + e[1])), 0, 255),
+                                std::clamp(int(std::lround(qBlue(line[x]) + e[2])), 0, 255)};
+            QRgb& cell = cells_[size_t((rgb[0] >> 2) * 4096 + (rgb[1] >> 2) * 64 + (rgb[2] >> 2))];
+            if (cell == 0) {
+                cell = Nearest(rgb[0] | 2, rgb[1] | 2, rgb[2] | 2);
+            }
+            line[x] = cell;
+            const int chosen[3] = {qRed(cell), qGreen(cell), qBlue(cell)};
+            const bool right = x + 1 < width && in[x + 1];
+            const bool below = y + 1 < dithered.height();
+            const char* under = below ? in + width : nullptr;
+            for (int c = 0; c < 3; ++c) {
+                const double error = rgb[c] - chosen[c];
+                if (right) {
+                    here[size_t(x + 2) * 3 + size_t(c)] += error * 7 / 16;
+                }
+                if (below) {
+                    if (x > 0 && under[x - 1]) {
+                        next[size_t(x) * 3 + size_t(c)] += error * 3 / 16;
+                    }
+                    if (under[x]) {
+                        next[size_t(x + 1) * 3 + size_t(c)] += error * 5 / 16;
+                    }
+                    if (x + 1 < width && under[x + 1]) {
+                        next[size_t(x + 2) * 3 + size_t(c)] += error * 1 / 16;
+                    }
+                }
+            }
+        }
+        here.swap(next);
+    }
+    return dithered;
+}
+
 QImage NearestColours::Mapped(const QImage& picture) {
     if (palette_.empty()) {
         return picture;
     }
-    const converter::ColourMetric metric;
     QImage mapped = picture.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < mapped.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(mapped.scanLine(y));
@@ -21,18 +89,9 @@ QImage NearestColours::Mapped(const QImage& picture) {
             const QRgb colour = line[x] | 0xff000000u;
             auto found = nearest_.find(colour);
             if (found == nearest_.end()) {
-                QRgb best = palette_.front();
-                int bestDistance = std::numeric_limits<int>::max();
-                for (const QRgb entry : palette_) {
-                    const int distance =
-                        metric.Distance(qRed(colour) - qRed(entry), qGreen(colour) - qGreen(entry),
-                                        qBlue(colour) - qBlue(entry));
-                    if (distance < bestDistance) {
-                        bestDistance = distance;
-                        best = entry | 0xff000000u;
-                    }
-                }
-                found = nearest_.emplace(colour, best).first;
+                found =
+                    nearest_.emplace(colour, Nearest(qRed(colour), qGreen(colour), qBlue(colour)))
+                        .first;
             }
             line[x] = found->second;
         }
@@ -121,17 +180,27 @@ std::map<FrameChange, FrameDifference> SampledDifferences(
     return differences;
 }
 
+double ChangeBytes(const FrameDifference& difference, double bytesPerPixel) {
+    if (difference.bytes >= 0) {
+        return difference.bytes;
+    }
+    const double area = double(difference.box.width()) * difference.box.height();
+    const double changed = double(difference.changed);
+    const double transparent = changed * bytesPerPixel + double(difference.runs) * kStretchBytes +
+                               std::max(0.0, area - changed) * kUnchangedBytesPerPixel;
+    return std::min(transparent, area * bytesPerPixel);
+}
+
 double LaterFramesBytes(const converter::Timeline& timeline,
-                        const std::vector<PricedPicture>& pictures, double frameOverhead,
-                        double backgroundBytesPerPixel) {
+                        const std::vector<PricedPicture>& pictures, double frameOverhead) {
     double total = 0;
     for (size_t f = 1; f < timeline.frames.size(); ++f) {
         const std::vector<int>& before = timeline.frames[f - 1].inputFrame;
         const std::vector<int>& now = timeline.frames[f].inputFrame;
         QRect rect;
-        double changed = 0;
-        double changedBytes = 0;
-        double runs = 0;
+        double boxes = 0;
+        double boxArea = 0;
+        double bytes = 0;
         for (size_t k = 0; k < pictures.size() && k < now.size(); ++k) {
             if (before[k] == now[k]) {
                 continue;
@@ -143,29 +212,18 @@ double LaterFramesBytes(const converter::Timeline& timeline,
             if (difference.changed <= 0 || difference.box.isNull()) {
                 continue;
             }
-            rect |= difference.box.translated(picture.placed.topLeft()) & picture.placed;
-            changed += double(difference.changed);
-            runs += double(difference.runs);
-            changedBytes += double(difference.changed) * picture.bytesPerPixel;
+            const QRect box = difference.box.translated(picture.placed.topLeft()) & picture.placed;
+            rect |= box;
+            boxes += 1;
+            boxArea += double(box.width()) * box.height();
+            bytes += ChangeBytes(difference, picture.bytesPerPixel);
         }
-        if (changed <= 0) {
+        if (boxes == 0) {
             continue;  // nothing to see: the frame before shows longer
         }
         const double area = double(rect.width()) * rect.height();
-        const double transparent = changedBytes + runs * kStretchBytes +
-                                   std::max(0.0, area - changed) * kUnchangedBytesPerPixel;
-        double covered = 0;
-        double shown = 0;
-        for (const PricedPicture& picture : pictures) {
-            const QRect overlap = rect & picture.placed;
-            if (!overlap.isEmpty()) {
-                const double pixels = double(overlap.width()) * overlap.height();
-                covered += pixels;
-                shown += pixels * picture.bytesPerPixel;
-            }
-        }
-        shown += std::max(0.0, area - covered) * backgroundBytesPerPixel;
-        total += frameOverhead + std::min(transparent, shown);
+        total += frameOverhead + bytes + std::max(0.0, area - boxArea) * kUnchangedBytesPerPixel +
+                 (boxes - 1) * rect.height() * kStretchBytes;
     }
     return total;
 }

@@ -24,6 +24,7 @@ struct FrameDifference {
     QRect box;           // the changed pixels' bounding box, in the picture; null when none
     qint64 changed = 0;  // how many pixels changed
     qint64 runs = 0;     // in how many stretches along the rows
+    double bytes = -1;   // what storing `box` alone costs, measured; negative when not measured
 };
 
 // Where `to` differs from `from`, two pictures of one size, pixel by pixel.
@@ -38,10 +39,17 @@ class NearestColours {
     bool Empty() const { return palette_.empty(); }
     // `picture` (opaque) with every pixel replaced by its nearest palette entry's colour.
     QImage Mapped(const QImage& picture);
+    // `picture` (opaque) with the pixels where `where` (one a pixel, row by row) is true dithered
+    // onto the palette, their error spread over their neighbours that are, the others as they
+    // are. Colours are matched in cells of 4 levels a channel.
+    QImage DitheredWhere(const QImage& picture, const std::vector<char>& where);
 
   private:
+    QRgb Nearest(int r, int g, int b) const;
+
     std::vector<QRgb> palette_;
     std::unordered_map<QRgb, QRgb> nearest_;
+    std::vector<QRgb> cells_;  // nearest entry of each cell, 0 until found
 };
 
 // A change of frame: from which frame to which.
@@ -73,12 +81,16 @@ struct PricedPicture {
 inline constexpr double kUnchangedBytesPerPixel = 0.02;
 inline constexpr double kStretchBytes = 1.5;
 
+// What storing the box of `difference` alone costs in a picture whose pixels cost `bytesPerPixel`:
+// as measured, or else the cheaper of its changed pixels (a code more a stretch) among
+// transparent runs and the box as it shows.
+double ChangeBytes(const FrameDifference& difference, double bytesPerPixel);
+
 // The bytes of the frames after the first of an output whose input k (`pictures[k]`) shows frame
 // `inputFrame[k]` of each of `timeline`'s frames: every later frame that shows a change costs
-// `frameOverhead` and the cheaper of its rectangle with unchanged pixels transparent, or as they
-// show (the pictures' pixels at their cost, the background's at `backgroundBytesPerPixel`).
+// `frameOverhead`, what each picture's changed box costs (ChangeBytes), and the rest of the one
+// rectangle around them as transparent runs, broken on every row it crosses from box to box.
 double LaterFramesBytes(const converter::Timeline& timeline,
-                        const std::vector<PricedPicture>& pictures, double frameOverhead,
-                        double backgroundBytesPerPixel);
+                        const std::vector<PricedPicture>& pictures, double frameOverhead);
 
 }  // namespace join

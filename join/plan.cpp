@@ -303,15 +303,115 @@ QImage LaterFrameColours(const std::vector<TakenApart>& taken, const LayoutPart&
     return all;
 }
 
+// The most pixels of a changed box written to measure it, and the most changes measured for one
+// output; beyond them the box is measured on a band of its rows, and a change modelled.
+constexpr double kMeasuredPixels = 120000;
+constexpr int kMostMeasuredChanges = 48;
+
+// The output's palette as a picture of its colours, from which the converter chooses them again.
+QImage PalettePicture(const std::vector<QRgb>& colours) {
+    QImage palette(std::max<int>(int(colours.size()), 1), 1, QImage::Format_RGB32);
+    palette.fill(Qt::black);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        palette.setPixel(int(i), 0, colours[i] | 0xff000000u);
+    }
+    return palette;
+}
+
+// The bytes of pixel data the converter writes for `image` as a GIF of the output's options and
+// palette.
+double PixelDataBytes(const QImage& image, const JoinOptions& options, const QImage& palette,
+                      SampleWriter& samples) {
+    JoinOptions gif = options;
+    gif.format = OutputFormat::Gif;
+    const QByteArray file = samples.Encode(image, gif, palette);
+    const qint64 container = ContainerBytes(file);
+    if (container < 0) {
+        throw platform::RuntimeError(platform::kInvalidPicture,
+                                     QStringLiteral("The sample of a changed frame was written in "
+                                                    "a form this program does not read"));
+    }
+    return double(file.size() - container);
+}
+
+// What the writer stores for the change to `to` inside `box` alone, measured: the box written
+// by the converter with the output's palette, its unchanged pixels (where `comparedFrom` and
+// `comparedTo` agree) all of one palette colour, as the writer's one transparent entry, or the box
+// as it shows; the smaller, as the writer chooses. A large box is measured on a band of rows
+// through its middle and scaled up.
+double MeasuredChangeBytes(const QImage& comparedFrom, const QImage& comparedTo, const QImage& to,
+                           const QRect& box, const JoinOptions& options,
+                           const std::vector<QRgb>& colours, NearestColours& nearest,
+                           SampleWriter& samples) {
+    const int rows = std::clamp(int(kMeasuredPixels / std::max(box.width(), 1)), 1, box.height());
+    const QRect band(box.left(), box.top() + (box.height() - rows) / 2, box.width(), rows);
+    const QImage shown = to.copy(band).convertToFormat(QImage::Format_RGB32);
+    std::vector<char> changedPixels(size_t(band.width()) * size_t(band.height()), 0);
+    bool unchanged = false;
+    double sum[3] = {0, 0, 0};
+    double changed = 0;
+    for (int y = 0; y < band.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(comparedFrom.constScanLine(band.top() + y));
+        const auto* b = reinterpret_cast<const QRgb*>(comparedTo.constScanLine(band.top() + y));
+        const auto* c = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = 0; x < band.width(); ++x) {
+            if (a[band.left() + x] == b[band.left() + x]) {
+                unchanged = true;
+            } else {
+                changedPixels[size_t(y) * size_t(band.width()) + size_t(x)] = 1;
+                sum[0] += qRed(c[x]);
+                sum[1] += qGreen(c[x]);
+                sum[2] += qBlue(c[x]);
+                changed += 1;
+            }
+        }
+    }
+    const QImage palette = PalettePicture(colours);
+    double bytes = PixelDataBytes(shown, options, palette, samples);
+    if (unchanged && changed > 0 && !colours.empty()) {
+        // The unchanged pixels as the palette colour farthest from the changed ones, so that
+        // their runs stand apart as the transparent entry's do.
+        QRgb fill = colours.front();
+        double farthest = -1;
+        for (const QRgb colour : colours) {
+            const double dr = qRed(colour) - sum[0] / changed;
+            const double dg = qGreen(colour) - sum[1] / changed;
+            const double db = qBlue(colour) - sum[2] / changed;
+            if (dr * dr + dg * dg + db * db > farthest) {
+                farthest = dr * dr + dg * dg + db * db;
+                fill = colour | 0xff000000u;
+            }
+        }
+        // Dithering spreads no error over the unchanged pixels, which stay one entry: the changed
+        // ones are dithered here and the whole written without.
+        JoinOptions undithered = options;
+        undithered.dither = false;
+        QImage runs = options.dither ? nearest.DitheredWhere(shown, changedPixels) : shown;
+        for (int y = 0; y < band.height(); ++y) {
+            auto* r = reinterpret_cast<QRgb*>(runs.scanLine(y));
+            for (int x = 0; x < band.width(); ++x) {
+                if (!changedPixels[size_t(y) * size_t(band.width()) + size_t(x)]) {
+                    r[x] = fill;
+                }
+            }
+        }
+        bytes = std::min(bytes, PixelDataBytes(runs, undithered, palette, samples));
+    }
+    return bytes * double(box.height()) / double(rows);
+}
+
 // What each of `changes` of the animated picture `frames`, drawn at `size` as the job draws it,
-// alters.
+// alters, and what storing that costs, measured while `measured` is below kMostMeasuredChanges.
 std::map<FrameChange, FrameDifference> PictureDifferences(PictureFrames& frames, QSize size,
                                                           const std::vector<FrameChange>& changes,
                                                           const JoinOptions& options,
-                                                          NearestColours& colours) {
-    // The two frames last drawn: the changes examined are often neighbours.
-    std::map<int, QImage> drawn;
-    const auto frame = [&](int index) -> const QImage& {
+                                                          NearestColours& colours,
+                                                          const std::vector<QRgb>& palette,
+                                                          SampleWriter& samples, int& measured) {
+    // The two frames last drawn, as drawn and as compared: the changes examined are often
+    // neighbours.
+    std::map<int, std::pair<QImage, QImage>> drawn;
+    const auto frame = [&](int index) -> const std::pair<QImage, QImage>& {
         auto found = drawn.find(index);
         if (found != drawn.end()) {
             return found->second;
@@ -319,15 +419,22 @@ std::map<FrameChange, FrameDifference> PictureDifferences(PictureFrames& frames,
         if (drawn.size() >= 2) {
             drawn.erase(drawn.begin());
         }
-        QImage picture = DrawnFrame(frames, index, size, options);
-        if (!options.dither) {
-            picture = colours.Mapped(picture);
-        }
-        return drawn.emplace(index, std::move(picture)).first->second;
+        QImage picture =
+            DrawnFrame(frames, index, size, options).convertToFormat(QImage::Format_RGB32);
+        QImage compared = options.dither ? picture : colours.Mapped(picture);
+        return drawn.emplace(index, std::make_pair(std::move(picture), std::move(compared)))
+            .first->second;
     };
     return SampledDifferences(changes, kExaminedChanges, [&](const FrameChange& change) {
-        const QImage from = frame(change.first);
-        return DifferenceOf(from, frame(change.second));
+        const QImage from = frame(change.first).second;
+        const std::pair<QImage, QImage>& to = frame(change.second);
+        FrameDifference difference = DifferenceOf(from, to.second);
+        if (difference.changed > 0 && measured < kMostMeasuredChanges) {
+            ++measured;
+            difference.bytes = MeasuredChangeBytes(from, to.second, to.first, difference.box,
+                                                   options, palette, colours, samples);
+        }
+        return difference;
     });
 }
 
@@ -399,9 +506,11 @@ qint64 OutputBytes(const LayoutPart& part, const std::vector<EstimatedPicture>& 
                                  placement.rect.height()};
         }
         std::vector<bool> examined(part.pictures.size(), false);
+        int measured = 0;
         for (TakenApart& t : taken) {
-            priced[t.index].differences = PictureDifferences(
-                *t.frames, part.pictures[t.index].rect.size(), t.changes, options, colours);
+            priced[t.index].differences =
+                PictureDifferences(*t.frames, part.pictures[t.index].rect.size(), t.changes,
+                                   options, colours, sample.colours, *samples, measured);
             examined[t.index] = true;
             t.frames.reset();  // its bitmaps are needed no more
         }
@@ -415,8 +524,7 @@ qint64 OutputBytes(const LayoutPart& part, const std::vector<EstimatedPicture>& 
                     qint64(std::llround(double(picture.otherwise.changed) * std::min(ratio, 1.0)));
             }
         }
-        const double later = LaterFramesBytes(frames.timeline, priced, kFrameOverheadBytes,
-                                              kBackgroundBytesPerPixel);
+        const double later = LaterFramesBytes(frames.timeline, priced, kFrameOverheadBytes);
         return first + qint64(std::llround(later));
     } catch (const platform::RuntimeError&) {
         return modelled;  // a picture that reads but does not decode: the job reports it

@@ -110,11 +110,10 @@ std::vector<join::PricedPicture> TwoPictures() {
 }
 
 constexpr double kOverhead = 20;
-constexpr double kBackground = 0.002;
 
 double Later(const std::vector<std::vector<int>>& shown,
              const std::vector<join::PricedPicture>& pictures) {
-    return join::LaterFramesBytes(TimelineOf(shown), pictures, kOverhead, kBackground);
+    return join::LaterFramesBytes(TimelineOf(shown), pictures, kOverhead);
 }
 
 TEST(LaterFramesBytes, FramesThatShowNoChangeCostNothing) {
@@ -157,6 +156,41 @@ TEST(LaterFramesBytes, ScatteredChangesCostMoreButNeverMoreThanTheRectangleAsItS
     EXPECT_GE(worst, scattered);
 }
 
+TEST(LaterFramesBytes, AMeasuredChangeCostsWhatWasMeasured) {
+    std::vector<join::PricedPicture> pictures = TwoPictures();
+    const double modelled = Later({{0, 0}, {1, 0}}, pictures);
+    pictures[0].differences[{0, 1}].bytes = 777;
+    EXPECT_NEAR(Later({{0, 0}, {1, 0}}, pictures), kOverhead + 777, 1e-9);
+    EXPECT_NE(modelled, kOverhead + 777);
+    // Beside another picture's change, the measure stands and the rectangle between is added.
+    const double both = Later({{0, 1}, {1, 2}}, pictures);
+    EXPECT_GT(both, kOverhead + 777 + join::ChangeBytes(pictures[1].differences[{1, 2}], 0.5));
+}
+
+TEST(ChangeBytes, TheCheaperOfTransparentRunsAndTheBoxAsItShows) {
+    const struct {
+        const char* name;
+        join::FrameDifference difference;
+        double bytesPerPixel;
+        double lowest;
+        double highest;
+    } cases[] = {
+        // A solid block: its pixels, a code a row, and nothing else.
+        {"solid block", {QRect(0, 0, 10, 10), 100, 10}, 1.0, 100, 100},
+        // A few scattered pixels: far less than the box.
+        {"few scattered", {QRect(0, 0, 100, 100), 50, 50}, 0.5, 25, 500},
+        // Changes everywhere in stretches of one: the box as it shows is cheaper.
+        {"everywhere", {QRect(0, 0, 100, 100), 5000, 5000}, 0.5, 5000, 5000},
+        {"measured", {QRect(0, 0, 100, 100), 5000, 5000, 321}, 0.5, 321, 321},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double bytes = join::ChangeBytes(c.difference, c.bytesPerPixel);
+        EXPECT_GE(bytes, c.lowest);
+        EXPECT_LE(bytes, c.highest);
+    }
+}
+
 TEST(LaterFramesBytes, AChangeNotExaminedTakesTheOtherwise) {
     std::vector<join::PricedPicture> pictures(1);
     pictures[0].placed = QRect(10, 10, 50, 40);
@@ -168,6 +202,45 @@ TEST(LaterFramesBytes, AChangeNotExaminedTakesTheOtherwise) {
     EXPECT_LT(examined, 100);
     EXPECT_GT(otherwise, 1000);
     EXPECT_LE(otherwise, kOverhead + 2000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NearestColours, MapsToTheNearestEntryAndDithersOnlyWhereAsked) {
+    join::NearestColours colours({qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(250, 0, 0)});
+    QImage picture(40, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(128, 128, 128));
+    picture.setPixel(0, 0, qRgb(100, 90, 110));
+    picture.setPixel(1, 0, qRgb(200, 210, 190));
+    picture.setPixel(2, 0, qRgb(230, 30, 20));
+    const QImage mapped = colours.Mapped(picture);
+    EXPECT_EQ(mapped.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(mapped.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(mapped.pixel(2, 0), qRgb(250, 0, 0));
+
+    // Mid grey dithered on the lower two rows only: about as many white pixels as black there,
+    // and the upper rows left as they are.
+    std::vector<char> where(size_t(40 * 4), 0);
+    std::fill(where.begin() + 80, where.end(), 1);
+    join::NearestColours twoColours({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const QImage dithered = twoColours.DitheredWhere(picture, where);
+    int white = 0;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const QRgb pixel = dithered.pixel(x, y);
+            if (y < 2) {
+                EXPECT_EQ(pixel, picture.pixel(x, y)) << x << "," << y;
+            } else {
+                EXPECT_TRUE(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255))
+                    << x << "," << y;
+                white += pixel == qRgb(255, 255, 255);
+            }
+        }
+    }
+    EXPECT_GE(white, 32);
+    EXPECT_LE(white, 48);
 }
 
 }  // namespace
