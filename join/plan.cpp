@@ -243,7 +243,7 @@ double LaterFrameRatio(const std::vector<qint64>& frameBytes) {
 // The changes of frame examined for each animated picture, and the bitmaps of its frames the
 // converter may write for one output: beyond them an animation is priced from its own file.
 constexpr int kExaminedChanges = 12;
-constexpr double kMostFrameBitmapBytes = double(qint64(256) << 20);
+constexpr double kMostFrameBitmapBytes = double(qint64(128) << 20);
 
 // An animated picture's frames taken apart for the estimate, and the changes it makes.
 struct TakenApart {
@@ -429,7 +429,8 @@ std::map<FrameChange, FrameDifference> PictureDifferences(PictureFrames& frames,
         const QImage from = frame(change.first).second;
         const std::pair<QImage, QImage>& to = frame(change.second);
         FrameDifference difference = DifferenceOf(from, to.second);
-        if (difference.changed > 0 && measured < kMostMeasuredChanges) {
+        // Without the sample's colours there is no palette to measure with.
+        if (difference.changed > 0 && !palette.empty() && measured < kMostMeasuredChanges) {
             ++measured;
             difference.bytes = MeasuredChangeBytes(from, to.second, to.first, difference.box,
                                                    options, palette, colours, samples);
@@ -581,7 +582,8 @@ JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, Header
             partHeaders.push_back(&header);
         }
         OutputFrames frames;
-        if (options.keepAnimations) {
+        // The job keeps animations in GIF only; a PNG shows the first frames.
+        if (options.keepAnimations && options.format == OutputFormat::Gif) {
             try {
                 frames = TimelineFrames(partHeaders, options.holdLast);
                 output.frames = frames.frames;

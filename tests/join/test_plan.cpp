@@ -81,6 +81,8 @@ TEST(PlanJoin, NamesSizesFramesAndEntriesOfEveryOutput) {
     half.percent = 50;
     join::JoinOptions animations;
     animations.keepAnimations = true;
+    join::JoinOptions animationsAsPng = animations;
+    animationsAsPng.format = join::OutputFormat::Png;
     const struct {
         const char* name;
         QStringList entries;
@@ -120,6 +122,11 @@ TEST(PlanJoin, NamesSizesFramesAndEntriesOfEveryOutput) {
          {"two.gif", "three.gif", "a.gif"},
          animations,
          {{"joined.gif", 108, 50, 6, {1, 2, 3}}},
+         {}},
+        {"animations kept, but as PNG: one frame",
+         {"two.gif", "three.gif"},
+         animationsAsPng,
+         {{"joined.png", 8, 4, 1, {1, 2}}},
          {}},
         {"animations not kept: one frame",
          {"two.gif", "three.gif"},
