@@ -107,8 +107,12 @@ FrameDifference DifferenceOf(const QImage& from, const QImage& to) {
         difference.runs = to.height();
         return difference;
     }
-    const QImage a = from.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = to.convertToFormat(QImage::Format_ARGB32);
+    // Opaque pictures are compared as they are, without copies.
+    const QImage::Format format = from.hasAlphaChannel() || to.hasAlphaChannel()
+                                      ? QImage::Format_ARGB32
+                                      : QImage::Format_RGB32;
+    const QImage a = from.convertToFormat(format);
+    const QImage b = to.convertToFormat(format);
     int left = a.width(), top = a.height(), right = -1, bottom = -1;
     for (int y = 0; y < a.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));

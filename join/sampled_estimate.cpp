@@ -279,14 +279,14 @@ PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter
 
 namespace {
 
-// `top` with `bottom` below it, stretched to its width by repeating pixels, so that no colour
-// is made up.
+// `top` with `bottom` below it, brought to its width with about as many pixels as it has, by
+// picking pixels, so that no colour is made up and none gains weight.
 QImage Stacked(const QImage& top, const QImage& bottom) {
-    const QImage below =
-        bottom
-            .scaled(top.width(), std::max(1, bottom.height() * top.width() / bottom.width()),
-                    Qt::IgnoreAspectRatio, Qt::FastTransformation)
-            .convertToFormat(top.format());
+    const qint64 pixels = qint64(bottom.width()) * bottom.height();
+    const QImage below = bottom
+                             .scaled(top.width(), int(std::max<qint64>(1, pixels / top.width())),
+                                     Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                             .convertToFormat(top.format());
     QImage both(top.width(), top.height() + below.height(), top.format());
     if (both.isNull() || below.isNull()) {
         throw std::bad_alloc();
