@@ -17,7 +17,8 @@ kind's factor on the input bytes. The pictures are split by name: half are fitte
 --write-model the constants are written as the C++ header. Then it checks the estimate that
 `brindlemark-join --plan` prints against real joins of lists of 2 to 6 mixed pictures that were
 not fitted on, and prints the relative error's distribution (and the fitted set's); then of long
-lists cut into parts (each part a case) and of animated pictures joined with every frame kept.
+lists cut into parts (each part a case), of animated pictures joined with every frame kept, and
+of other kinds of animation (make_other_animations), also reduced.
 """
 import math
 import os
