@@ -6,15 +6,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstring>
+#include <map>
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "converter/convert_error.h"
+#include "converter/frame_files.h"
+#include "converter/frame_list.h"
 #include "converter/timeline.h"
 #include "join/bitmap_file.h"
 #include "join/canvas.h"
 #include "join/converter.h"
 #include "join/file_routines.h"
+#include "join/later_frames.h"
 #include "join/layout.h"
 #include "join/size_estimate.h"
 #include "join/size_model.h"
@@ -25,6 +31,7 @@ namespace join {
 struct ConverterHeaderSource::Parts {
     platform::JobFolder folder;
     std::optional<ConverterSession> session;
+    int framesTaken = 0;  // numbers the folders of frames, so that no two meet
 };
 
 ConverterHeaderSource::ConverterHeaderSource() : parts_(std::make_unique<Parts>()) {
@@ -95,6 +102,70 @@ QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions&
     return file.readAll();
 }
 
+namespace {
+
+// A frame list is a few dozen bytes a frame; anything far larger is not the converter's.
+constexpr qint64 kMaxFrameListBytes = qint64(16) << 20;
+
+// A GIF's frames as bitmaps the converter wrote into a folder of the scratch folder; the folder
+// goes with the object.
+class ConvertedFrames : public PictureFrames {
+  public:
+    ConvertedFrames(QString folder, QString shownPath)
+        : folder_(std::move(folder)), shownPath_(std::move(shownPath)) {}
+    ~ConvertedFrames() override { QDir(folder_).removeRecursively(); }
+    ConvertedFrames(const ConvertedFrames&) = delete;
+    ConvertedFrames& operator=(const ConvertedFrames&) = delete;
+
+    // Reads the converter's frame list. Throws platform::RuntimeError naming the picture.
+    void ReadList() {
+        QFile file(folder_ + QStringLiteral("/") + QLatin1String(converter::kFrameListName));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFrameListBytes) {
+            throw platform::RuntimeError(
+                platform::kPathFileAccessError,
+                QStringLiteral("The converter wrote no frame list: %1").arg(shownPath_));
+        }
+        const QByteArray text = file.readAll();
+        try {
+            const converter::FrameList list =
+                converter::ParseFrameList(std::string_view(text.constData(), size_t(text.size())));
+            for (const converter::FrameListEntry& frame : list.frames) {
+                names_.append(QString::fromStdString(frame.name));
+            }
+        } catch (const converter::ConvertError& e) {
+            throw platform::RuntimeError(
+                platform::kPathFileAccessError,
+                QStringLiteral("The converter's frame list is malformed (%1): %2")
+                    .arg(QString::fromStdString(e.what()), shownPath_));
+        }
+    }
+
+    int Count() const override { return int(names_.size()); }
+    QImage Frame(int index) override {
+        return ReadBitmap(folder_ + QLatin1Char('/') + names_.at(index), shownPath_);
+    }
+
+  private:
+    QString folder_;
+    QString shownPath_;
+    QStringList names_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureFrames> ConverterHeaderSource::Frames(const QString& path) {
+    const QString name = QStringLiteral("sample-frames-%1").arg(++parts_->framesTaken);
+    const QString copy = parts_->folder.File(name + QStringLiteral(".gif"));
+    const RemovedAtEnd scratch{{copy}};
+    CopyEntry(path, copy);
+    // The converter makes the folder whole or not at all, next to the copy.
+    auto frames = std::make_unique<ConvertedFrames>(
+        parts_->folder.File(name + QStringLiteral(".frames")), path);
+    parts_->session->Convert({QStringLiteral("-out"), QStringLiteral("frames"), copy}, path);
+    frames->ReadList();
+    return frames;
+}
+
 std::vector<qint64> ConverterHeaderSource::FrameBytes(const QString& path) {
     // More than a GIF of this size holds is not read for an estimate.
     constexpr qint64 kMostBytes = qint64(256) << 20;
@@ -121,10 +192,11 @@ QString OutputFileName(const JoinOptions& options, int part, int parts) {
                       : QStringLiteral("joined-%1").arg(part) + extension;
 }
 
-// The frames of an output whose pictures play side by side: the frames of their common
-// timeline, and for each picture how many of the frames after the first show it changed.
+// The frames of an output whose pictures play side by side: their common timeline, and for
+// each picture how many of the frames after the first show it changed.
 struct OutputFrames {
     int frames = 1;
+    converter::Timeline timeline;
     std::vector<int> changes;
 };
 
@@ -140,13 +212,14 @@ OutputFrames TimelineFrames(const std::vector<const PictureHeader*>& headers, bo
         timing.plays = header->plays;
         timings.push_back(std::move(timing));
     }
-    const converter::Timeline timeline = converter::BuildTimeline(timings, holdLast);
     OutputFrames result;
-    result.frames = int(timeline.frames.size());
+    result.timeline = converter::BuildTimeline(timings, holdLast);
+    const std::vector<converter::TimelineFrame>& frames = result.timeline.frames;
+    result.frames = int(frames.size());
     result.changes.assign(headers.size(), 0);
-    for (size_t f = 1; f < timeline.frames.size(); ++f) {
+    for (size_t f = 1; f < frames.size(); ++f) {
         for (size_t i = 0; i < headers.size(); ++i) {
-            if (timeline.frames[f].inputFrame[i] != timeline.frames[f - 1].inputFrame[i]) {
+            if (frames[f].inputFrame[i] != frames[f - 1].inputFrame[i]) {
                 ++result.changes[i];
             }
         }
@@ -155,7 +228,7 @@ OutputFrames TimelineFrames(const std::vector<const PictureHeader*>& headers, bo
 }
 
 // How much a later frame of an animated picture costs beside its first, from how the picture's
-// own file stores them; 1 when that cannot be told.
+// own file stores them; 1 when that cannot be told. Serves animations too large to take apart.
 double LaterFrameRatio(const std::vector<qint64>& frameBytes) {
     if (frameBytes.size() < 2 || frameBytes.front() <= 0) {
         return 1.0;
@@ -167,9 +240,208 @@ double LaterFrameRatio(const std::vector<qint64>& frameBytes) {
     return later / double(frameBytes.size() - 1) / double(frameBytes.front());
 }
 
+// The changes of frame examined for each animated picture, and the bitmaps of its frames the
+// converter may write for one output: beyond them an animation is priced from its own file.
+constexpr int kExaminedChanges = 12;
+constexpr double kMostFrameBitmapBytes = double(qint64(128) << 20);
+
+// An animated picture's frames taken apart for the estimate, and the changes it makes.
+struct TakenApart {
+    size_t index = 0;  // in the part
+    std::unique_ptr<PictureFrames> frames;
+    std::vector<FrameChange> changes;
+};
+
+// Frame `index` of `frames` drawn at `size` as the job draws it.
+QImage DrawnFrame(PictureFrames& frames, int index, QSize size, const JoinOptions& options) {
+    QImage picture = BlankPicture(size.width(), size.height(), QColor::fromRgb(options.background));
+    DrawStretched(picture, frames.Frame(index));
+    return picture;
+}
+
+// The colours of the later frames of the pictures taken apart, as the job's palette sees them:
+// up to kExaminedChanges frames of each spread over its frames, each at its size in the output or
+// fewer pixels picked from it, together at most kSamplePixels; null when there are none.
+QImage LaterFrameColours(const std::vector<TakenApart>& taken, const LayoutPart& part,
+                         const JoinOptions& options) {
+    std::vector<QImage> frames;
+    size_t count = 0;
+    for (const TakenApart& t : taken) {
+        count += size_t(std::min(t.frames->Count() - 1, kExaminedChanges));
+    }
+    if (count == 0) {
+        return QImage();
+    }
+    constexpr int kWidth = 256;
+    const double most = double(kSamplePixels) / double(count);
+    int rows = 0;
+    for (const TakenApart& t : taken) {
+        const int n = t.frames->Count();
+        const int picked = std::min(n - 1, kExaminedChanges);
+        const QSize size = part.pictures[t.index].rect.size();
+        const double pixels = std::min(double(size.width()) * size.height(), most);
+        const int height = std::max(1, int(pixels / kWidth));
+        for (int i = 1; i <= picked; ++i) {
+            const int index = int(qint64(i) * (n - 1) / picked);
+            frames.push_back(
+                DrawnFrame(*t.frames, index, size, options)
+                    .scaled(kWidth, height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .convertToFormat(QImage::Format_RGB32));
+            rows += height;
+        }
+    }
+    QImage all(kWidth, rows, QImage::Format_RGB32);
+    if (all.isNull()) {
+        throw std::bad_alloc();
+    }
+    int at = 0;
+    for (const QImage& frame : frames) {
+        for (int y = 0; y < frame.height(); ++y) {
+            std::memcpy(all.scanLine(at++), frame.constScanLine(y), size_t(all.bytesPerLine()));
+        }
+    }
+    return all;
+}
+
+// The most pixels of a changed box written to measure it, and the most changes measured for one
+// output; beyond them the box is measured on a band of its rows, and a change modelled.
+constexpr double kMeasuredPixels = 120000;
+constexpr int kMostMeasuredChanges = 48;
+
+// The output's palette as a picture of its colours, from which the converter chooses them again.
+QImage PalettePicture(const std::vector<QRgb>& colours) {
+    QImage palette(std::max<int>(int(colours.size()), 1), 1, QImage::Format_RGB32);
+    palette.fill(Qt::black);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        palette.setPixel(int(i), 0, colours[i] | 0xff000000u);
+    }
+    return palette;
+}
+
+// The bytes of pixel data the converter writes for `image` as a GIF of the output's options and
+// palette.
+double PixelDataBytes(const QImage& image, const JoinOptions& options, const QImage& palette,
+                      SampleWriter& samples) {
+    JoinOptions gif = options;
+    gif.format = OutputFormat::Gif;
+    const QByteArray file = samples.Encode(image, gif, palette);
+    const qint64 container = ContainerBytes(file);
+    if (container < 0) {
+        throw platform::RuntimeError(platform::kInvalidPicture,
+                                     QStringLiteral("The sample of a changed frame was written in "
+                                                    "a form this program does not read"));
+    }
+    return double(file.size() - container);
+}
+
+// What the writer stores for the change to `to` inside `box` alone, measured: the box written
+// by the converter with the output's palette, its unchanged pixels (where `comparedFrom` and
+// `comparedTo` agree) all of one palette colour, as the writer's one transparent entry, or the box
+// as it shows; the smaller, as the writer chooses. A large box is measured on a band of rows
+// through its middle and scaled up.
+double MeasuredChangeBytes(const QImage& comparedFrom, const QImage& comparedTo, const QImage& to,
+                           const QRect& box, const JoinOptions& options,
+                           const std::vector<QRgb>& colours, NearestColours& nearest,
+                           SampleWriter& samples) {
+    const int rows = std::clamp(int(kMeasuredPixels / std::max(box.width(), 1)), 1, box.height());
+    const QRect band(box.left(), box.top() + (box.height() - rows) / 2, box.width(), rows);
+    const QImage shown = to.copy(band).convertToFormat(QImage::Format_RGB32);
+    std::vector<char> changedPixels(size_t(band.width()) * size_t(band.height()), 0);
+    bool unchanged = false;
+    double sum[3] = {0, 0, 0};
+    double changed = 0;
+    for (int y = 0; y < band.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(comparedFrom.constScanLine(band.top() + y));
+        const auto* b = reinterpret_cast<const QRgb*>(comparedTo.constScanLine(band.top() + y));
+        const auto* c = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = 0; x < band.width(); ++x) {
+            if (a[band.left() + x] == b[band.left() + x]) {
+                unchanged = true;
+            } else {
+                changedPixels[size_t(y) * size_t(band.width()) + size_t(x)] = 1;
+                sum[0] += qRed(c[x]);
+                sum[1] += qGreen(c[x]);
+                sum[2] += qBlue(c[x]);
+                changed += 1;
+            }
+        }
+    }
+    const QImage palette = PalettePicture(colours);
+    double bytes = PixelDataBytes(shown, options, palette, samples);
+    if (unchanged && changed > 0 && !colours.empty()) {
+        // The unchanged pixels as the palette colour farthest from the changed ones, so that
+        // their runs stand apart as the transparent entry's do.
+        QRgb fill = colours.front();
+        double farthest = -1;
+        for (const QRgb colour : colours) {
+            const double dr = qRed(colour) - sum[0] / changed;
+            const double dg = qGreen(colour) - sum[1] / changed;
+            const double db = qBlue(colour) - sum[2] / changed;
+            if (dr * dr + dg * dg + db * db > farthest) {
+                farthest = dr * dr + dg * dg + db * db;
+                fill = colour | 0xff000000u;
+            }
+        }
+        // Dithering spreads no error over the unchanged pixels, which stay one entry: the changed
+        // ones are dithered here and the whole written without.
+        JoinOptions undithered = options;
+        undithered.dither = false;
+        QImage runs = options.dither ? nearest.DitheredWhere(shown, changedPixels) : shown;
+        for (int y = 0; y < band.height(); ++y) {
+            auto* r = reinterpret_cast<QRgb*>(runs.scanLine(y));
+            for (int x = 0; x < band.width(); ++x) {
+                if (!changedPixels[size_t(y) * size_t(band.width()) + size_t(x)]) {
+                    r[x] = fill;
+                }
+            }
+        }
+        bytes = std::min(bytes, PixelDataBytes(runs, undithered, palette, samples));
+    }
+    return bytes * double(box.height()) / double(rows);
+}
+
+// What each of `changes` of the animated picture `frames`, drawn at `size` as the job draws it,
+// alters, and what storing that costs, measured while `measured` is below kMostMeasuredChanges.
+std::map<FrameChange, FrameDifference> PictureDifferences(PictureFrames& frames, QSize size,
+                                                          const std::vector<FrameChange>& changes,
+                                                          const JoinOptions& options,
+                                                          NearestColours& colours,
+                                                          const std::vector<QRgb>& palette,
+                                                          SampleWriter& samples, int& measured) {
+    // The two frames last drawn, as drawn and as compared: the changes examined are often
+    // neighbours.
+    std::map<int, std::pair<QImage, QImage>> drawn;
+    const auto frame = [&](int index) -> const std::pair<QImage, QImage>& {
+        auto found = drawn.find(index);
+        if (found != drawn.end()) {
+            return found->second;
+        }
+        if (drawn.size() >= 2) {
+            drawn.erase(drawn.begin());
+        }
+        QImage picture =
+            DrawnFrame(frames, index, size, options).convertToFormat(QImage::Format_RGB32);
+        QImage compared = options.dither ? picture : colours.Mapped(picture);
+        return drawn.emplace(index, std::make_pair(std::move(picture), std::move(compared)))
+            .first->second;
+    };
+    return SampledDifferences(changes, kExaminedChanges, [&](const FrameChange& change) {
+        const QImage from = frame(change.first).second;
+        const std::pair<QImage, QImage>& to = frame(change.second);
+        FrameDifference difference = DifferenceOf(from, to.second);
+        // Without the sample's colours there is no palette to measure with.
+        if (difference.changed > 0 && !palette.empty() && measured < kMostMeasuredChanges) {
+            ++measured;
+            difference.bytes = MeasuredChangeBytes(from, to.second, to.first, difference.box,
+                                                   options, palette, colours, samples);
+        }
+        return difference;
+    });
+}
+
 // The output's size measured on a sample when that can be made: its first frame sampled, each
-// later change of an animated picture costing its share of the first frame times what its later
-// frames cost in its own file beside its first.
+// later frame priced by what changed in it (LaterFramesBytes), each picture's pixels at their
+// share of the first frame's pixel data.
 qint64 OutputBytes(const LayoutPart& part, const std::vector<EstimatedPicture>& estimated,
                    const OutputFrames& frames, const QStringList& entries,
                    const JoinOptions& options, SampleWriter* samples, int pictures) {
@@ -193,17 +465,67 @@ qint64 OutputBytes(const LayoutPart& part, const std::vector<EstimatedPicture>& 
         const double mean = area / double(std::max<size_t>(estimated.size(), 1));
         const int decoded =
             int(std::clamp(double(kSampledPixels) / std::max(mean, 1.0), 1.0, double(pictures)));
-        const qint64 first = SampledOutputBytes(part, entries, options, *samples, decoded, weights);
-        double later = double(frames.frames - 1) * kFrameOverheadBytes;
+        if (frames.frames <= 1) {
+            return SampledOutputBytes(part, entries, options, *samples, decoded, weights);
+        }
+        // The animated pictures are taken apart first: the colours of their later frames have
+        // their say in the palette, as in the job's.
+        std::vector<TakenApart> taken;
+        double bitmapBytes = kMostFrameBitmapBytes;
         for (size_t k = 0; k < part.pictures.size() && k < frames.changes.size(); ++k) {
-            if (frames.changes[k] == 0 || total <= 0) {
+            const PictureHeader& header = estimated[k].header;
+            const double bitmaps = 4.0 * header.frames * header.width * header.height;
+            if (frames.changes[k] == 0 || bitmaps > bitmapBytes) {
                 continue;
             }
-            const double share = weights[size_t(part.pictures[k].entry - 1)] / total;
-            const QString& path = entries[part.pictures[k].entry - 1];
-            later += frames.changes[k] * double(first) * share *
-                     LaterFrameRatio(samples->FrameBytes(path));
+            bitmapBytes -= bitmaps;
+            TakenApart t;
+            t.index = k;
+            t.frames = samples->Frames(entries[part.pictures[k].entry - 1]);
+            if (t.frames->Count() == header.frames) {
+                t.changes = ChangesOf(frames.timeline, k);
+                taken.push_back(std::move(t));
+            }
         }
+        SampleDetails sample;
+        const qint64 first = SampledOutputBytes(part, entries, options, *samples, decoded, weights,
+                                                LaterFrameColours(taken, part, options), &sample);
+        const double data = double(first - sample.container);
+        NearestColours colours(sample.colours);
+        std::vector<PricedPicture> priced(part.pictures.size());
+        for (size_t k = 0; k < part.pictures.size(); ++k) {
+            const Placement& placement = part.pictures[k];
+            PricedPicture& picture = priced[k];
+            picture.placed = placement.rect;
+            const double pixels = double(placement.rect.width()) * placement.rect.height();
+            if (total > 0 && pixels > 0) {
+                picture.bytesPerPixel =
+                    data * weights[size_t(placement.entry - 1)] / total / pixels;
+            }
+            // A change not examined: the whole picture changes.
+            picture.otherwise = {QRect(QPoint(0, 0), placement.rect.size()), qint64(pixels),
+                                 placement.rect.height()};
+        }
+        std::vector<bool> examined(part.pictures.size(), false);
+        int measured = 0;
+        for (TakenApart& t : taken) {
+            priced[t.index].differences =
+                PictureDifferences(*t.frames, part.pictures[t.index].rect.size(), t.changes,
+                                   options, colours, sample.colours, *samples, measured);
+            examined[t.index] = true;
+            t.frames.reset();  // its bitmaps are needed no more
+        }
+        for (size_t k = 0; k < part.pictures.size() && k < frames.changes.size(); ++k) {
+            if (frames.changes[k] > 0 && !examined[k]) {
+                // Too large to take apart: changes cost what the picture's own file pays for them.
+                PricedPicture& picture = priced[k];
+                const double ratio =
+                    LaterFrameRatio(samples->FrameBytes(entries[part.pictures[k].entry - 1]));
+                picture.otherwise.changed =
+                    qint64(std::llround(double(picture.otherwise.changed) * std::min(ratio, 1.0)));
+            }
+        }
+        const double later = LaterFramesBytes(frames.timeline, priced, kFrameOverheadBytes);
         return first + qint64(std::llround(later));
     } catch (const platform::RuntimeError&) {
         return modelled;  // a picture that reads but does not decode: the job reports it
@@ -260,7 +582,8 @@ JoinPlan PlanJoin(const QStringList& entries, const JoinOptions& options, Header
             partHeaders.push_back(&header);
         }
         OutputFrames frames;
-        if (options.keepAnimations) {
+        // The job keeps animations in GIF only; a PNG shows the first frames.
+        if (options.keepAnimations && options.format == OutputFormat::Gif) {
             try {
                 frames = TimelineFrames(partHeaders, options.holdLast);
                 output.frames = frames.frames;

@@ -40,6 +40,7 @@ class ConverterHeaderSource : public HeaderSource, public SampleWriter {
     QImage Decode(const QString& path) override;
     QByteArray Encode(const QImage& image, const JoinOptions& options,
                       const QImage& paletteFrom) override;
+    std::unique_ptr<PictureFrames> Frames(const QString& path) override;
     std::vector<qint64> FrameBytes(const QString& path) override;
 
   private:

@@ -211,10 +211,11 @@ std::optional<std::vector<qint64>> GifImages(const QByteArray& file) {
     return std::nullopt;
 }
 
-// A sample as written: the bytes of its pixel data and the rest.
+// A sample as written: the bytes of its pixel data and the rest, and its colours.
 struct PixelData {
     qint64 container = 0;
     qint64 bytes = 0;
+    std::vector<QRgb> colours;
 };
 
 // The slowest growth of the data with the pixels carried on: a flat picture's runs, whose LZW
@@ -225,6 +226,22 @@ PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter
                   const QImage& paletteFrom);
 
 }  // namespace
+
+std::vector<QRgb> GifColourTable(const QByteArray& file) {
+    if (!file.startsWith("GIF8") || file.size() < 13 || !(quint8(file[10]) & 0x80)) {
+        return {};
+    }
+    const qsizetype entries = qsizetype(2) << (quint8(file[10]) & 7);
+    if (file.size() < 13 + 3 * entries) {
+        return {};
+    }
+    std::vector<QRgb> colours;
+    for (qsizetype i = 0; i < entries; ++i) {
+        const qsizetype at = 13 + 3 * i;
+        colours.push_back(qRgb(quint8(file[at]), quint8(file[at + 1]), quint8(file[at + 2])));
+    }
+    return colours;
+}
 
 std::vector<qint64> GifImageBytes(const QByteArray& file) {
     return GifImages(file).value_or(std::vector<qint64>());
@@ -255,7 +272,33 @@ PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter
                            QStringLiteral("The sample of the joined picture was written in a form "
                                           "this program does not read"));
     }
-    return {container, file.size() - container};
+    return {container, file.size() - container, GifColourTable(file)};
+}
+
+}  // namespace
+
+namespace {
+
+// `top` with `bottom` below it, brought to its width with about as many pixels as it has, by
+// picking pixels, so that no colour is made up and none gains weight.
+QImage Stacked(const QImage& top, const QImage& bottom) {
+    const qint64 pixels = qint64(bottom.width()) * bottom.height();
+    const QImage below = bottom
+                             .scaled(top.width(), int(std::max<qint64>(1, pixels / top.width())),
+                                     Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                             .convertToFormat(top.format());
+    QImage both(top.width(), top.height() + below.height(), top.format());
+    if (both.isNull() || below.isNull()) {
+        throw std::bad_alloc();
+    }
+    for (int y = 0; y < top.height(); ++y) {
+        std::memcpy(both.scanLine(y), top.constScanLine(y), size_t(top.bytesPerLine()));
+    }
+    for (int y = 0; y < below.height(); ++y) {
+        std::memcpy(both.scanLine(top.height() + y), below.constScanLine(y),
+                    size_t(below.bytesPerLine()));
+    }
+    return both;
 }
 
 }  // namespace
@@ -279,7 +322,11 @@ double SampledShare(const LayoutPart& part, const LayoutPart& sampled,
 
 qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
                           const JoinOptions& options, SampleWriter& writer, int decoded,
-                          const std::vector<double>& weights) {
+                          const std::vector<double>& weights, const QImage& moreColours,
+                          SampleDetails* details) {
+    if (details) {
+        *details = SampleDetails();
+    }
     if (part.pictures.empty() || part.size.isEmpty()) {
         return 0;
     }
@@ -288,11 +335,18 @@ qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
     Pictures pictures(paths, options, writer);
     const QImage sample = ComposeBands(sampled, bands, options, pictures);
     const double pixels = double(sampled.size.width()) * sampled.size.height();
-    const QImage paletteFrom =
+    QImage paletteFrom =
         double(sample.width()) * sample.height() < pixels
             ? ComposeBands(sampled, BandsOf(sampled.size, false), options, pictures)
             : QImage();
+    if (!moreColours.isNull()) {
+        paletteFrom = Stacked(paletteFrom.isNull() ? sample : paletteFrom, moreColours);
+    }
     const PixelData all = Encoded(sample, options, writer, paletteFrom);
+    if (details) {
+        details->container = all.container;
+        details->colours = all.colours;
+    }
     // The sampled part's pictures stand for all of the part's: a picture of flat colour packs
     // to a fraction of a noisy one, which the header model foresees well enough to weigh by.
     const double share =

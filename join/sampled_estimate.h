@@ -13,12 +13,24 @@
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "join/join_options.h"
 #include "join/layout.h"
 
 namespace join {
+
+// An animated picture's frames as the job takes it apart: each composed on the picture's screen
+// as it plays.
+class PictureFrames {
+  public:
+    virtual ~PictureFrames() = default;
+    virtual int Count() const = 0;
+    // Frame `index` (from 0) at full size. Throws platform::RuntimeError naming the picture when
+    // it cannot be read.
+    virtual QImage Frame(int index) = 0;
+};
 
 // Decodes pictures and writes samples as the job does.
 class SampleWriter {
@@ -32,6 +44,10 @@ class SampleWriter {
     // platform::RuntimeError when it cannot be written.
     virtual QByteArray Encode(const QImage& image, const JoinOptions& options,
                               const QImage& paletteFrom) = 0;
+    // The frames of the animated GIF listed as `path`, taken apart as the job takes them apart;
+    // they can be read while the returned object lives. Throws platform::RuntimeError naming
+    // `path` when that fails.
+    virtual std::unique_ptr<PictureFrames> Frames(const QString& path) = 0;
     // The bytes of compressed pixel data of each frame of the GIF listed as `path` (empty for
     // other kinds). Throws platform::RuntimeError naming `path` when it cannot be read.
     virtual std::vector<qint64> FrameBytes(const QString& path) = 0;
@@ -54,9 +70,20 @@ inline constexpr qint64 kSampledPixels = 48'000'000;
 // header model expects of each; the pictures' areas when there are none). Throws
 // platform::RuntimeError when a picture cannot be decoded, has another size than planned, or the
 // sample cannot be written.
+// The palette is chosen as the job's would be for that still, or, when `moreColours` is not
+// null, from those colours too (an animation's palette serves all its frames). When `details`
+// is given, it receives what else the sample shows (SampleDetails).
+struct SampleDetails {
+    qint64 container = 0;       // the estimate's bytes that are not pixel data
+    std::vector<QRgb> colours;  // the GIF sample's colour table; none for a PNG
+};
 qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
                           const JoinOptions& options, SampleWriter& writer,
-                          int decoded = kSampledPictures, const std::vector<double>& weights = {});
+                          int decoded = kSampledPictures, const std::vector<double>& weights = {},
+                          const QImage& moreColours = QImage(), SampleDetails* details = nullptr);
+
+// The global colour table of a GIF; none when `file` is no GIF or has none.
+std::vector<QRgb> GifColourTable(const QByteArray& file);
 
 // The bytes of a GIF or PNG file that are not compressed pixel data (header, palette,
 // extensions, chunk framing); -1 when `file` is neither or is cut short.

@@ -17,7 +17,8 @@ kind's factor on the input bytes. The pictures are split by name: half are fitte
 --write-model the constants are written as the C++ header. Then it checks the estimate that
 `brindlemark-join --plan` prints against real joins of lists of 2 to 6 mixed pictures that were
 not fitted on, and prints the relative error's distribution (and the fitted set's); then of long
-lists cut into parts (each part a case) and of animated pictures joined with every frame kept.
+lists cut into parts (each part a case), of animated pictures joined with every frame kept, and
+of other kinds of animation (make_other_animations), also reduced.
 """
 import math
 import os
@@ -33,6 +34,15 @@ PERCENTS = [100, 60, 30, 10]
 OVERHEAD = 30.0  # bytes of a GIF besides its palette and pixels; kept in the model as is
 MIN_INPUT = 0.001
 MAGICK = "/usr/bin/convert"
+
+
+def font_arguments():
+    """A font ImageMagick has, for the drawings' text: its default may be missing."""
+    listed = subprocess.run([MAGICK, "-list", "font"], capture_output=True, text=True).stdout
+    fonts = [line.split(":", 1)[1].strip() for line in listed.splitlines()
+             if line.strip().startswith("Font:")]
+    preferred = [f for f in fonts if f == "DejaVu-Sans"]
+    return ["-font", (preferred or fonts)[0]] if fonts else []
 
 
 def run(args, **kw):
@@ -69,7 +79,7 @@ def make_corpus(build, work):
                                   "-swirl", "120"],
         "flat": lambda s, size: ["-size", size, "xc:white", "-fill", "#%06x" % (int(s) * 99991 % 0xffffff),
                                  "-draw", "circle 40,40 20,20", "-fill", "navy",
-                                 "-draw", "rectangle 5,60 50,90", "-pointsize", "18",
+                                 "-draw", "rectangle 5,60 50,90"] + font_arguments() + ["-pointsize", "18",
                                  "-draw", "text 10,20 'Join %s'" % s],
     }
     for name, maker in makers.items():
@@ -284,6 +294,74 @@ def make_animations(work):
     return sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".gif"))
 
 
+def make_other_animations(work):
+    """Animations of kinds the estimate was not checked on first, each storing whole frames unless
+    said: a small sprite crossing a plasma field, a blinking label on a gradient, a ticking
+    counter on a flat field, a slow disc and a fast sprite (joined together they change at
+    different rates), and a sprite whose file stores only the changes (optimised layers)."""
+    folder = os.path.join(work, "animated-other")
+    done = os.path.join(folder, "done")
+    if os.path.exists(done):
+        return sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".gif"))
+    os.makedirs(folder, exist_ok=True)
+    rng = random.Random(23)
+
+    def write(name, frames, delay, optimise=False):
+        run([MAGICK, "-delay", str(delay)] + frames +
+            (["-layers", "Optimize"] if optimise else []) +
+            ["-loop", "0", os.path.join(folder, name + ".gif")])
+        for frame in frames:
+            os.remove(frame)
+
+    for i in range(2):
+        w, h = rng.randint(120, 300), rng.randint(100, 240)
+        field = os.path.join(folder, f"field{i}.png")
+        run([MAGICK, "-seed", str(40 + i), "-size", f"{w}x{h}", "plasma:fractal", "-blur", "0x2",
+             field])
+        for kind, optimise in (("sprite", False), ("sprite-optimised", True)):
+            frames = []
+            for f in range(8):
+                frame = os.path.join(folder, f"{kind}{i}-{f}.png")
+                x, y = 5 + f * (w - 30) // 8, 10 + (f * 7) % max(h - 30, 1)
+                run([MAGICK, field, "-fill", "gold", "-stroke", "black", "-draw",
+                     f"rectangle {x},{y} {x + 14},{y + 14}", frame])
+                frames.append(frame)
+            write(f"{kind}{i}", frames, 6, optimise)
+        os.remove(field)
+    for i in range(2):
+        w, h = rng.randint(140, 320), rng.randint(90, 200)
+        frames = []
+        for f in range(4):
+            frame = os.path.join(folder, f"blink{i}-{f}.png")
+            draw = (["-fill", "firebrick", "-draw", f"rectangle 20,20 {w // 2},{h // 3}",
+                     "-fill", "white"] + font_arguments() + ["-pointsize", "16", "-draw", "text 26,38 'SALE'"]
+                    if f % 2 == 0 else [])
+            run([MAGICK, "-size", f"{w}x{h}", "gradient:lavender-slateblue"] + draw + [frame])
+            frames.append(frame)
+        write(f"blink{i}", frames, 40)
+    for i in range(2):
+        w, h = rng.randint(100, 200), rng.randint(60, 120)
+        frames = []
+        for f in range(10):
+            frame = os.path.join(folder, f"counter{i}-{f}.png")
+            run([MAGICK, "-size", f"{w}x{h}", "xc:ivory", "-fill", "navy"] + font_arguments() + ["-pointsize", "28",
+                 "-draw", f"text 20,{h // 2 + 10} '{f * 7 + i:03d}'", frame])
+            frames.append(frame)
+        write(f"counter{i}", frames, 25)
+    for i in range(2):
+        w, h = rng.randint(100, 240), rng.randint(100, 240)
+        frames = []
+        for f in range(5):
+            frame = os.path.join(folder, f"slowdisc{i}-{f}.png")
+            x = 15 + f * (w - 30) // 5
+            run([MAGICK, "-size", f"{w}x{h}", "gradient:khaki-teal", "-fill", "crimson", "-draw",
+                 f"circle {x},{h // 2} {x + 10},{h // 2}", frame])
+            frames.append(frame)
+        write(f"slowdisc{i}", frames, 30)
+    open(done, "w").close()
+    return make_other_animations(work)
+
+
 def evaluate(build, work, corpus):
     rng = random.Random(11)
     lists = [rng.sample(corpus, rng.randint(2, 6)) for _ in range(12)]
@@ -331,6 +409,24 @@ def evaluate(build, work, corpus):
             real = join(build, work, files, colours, dither, 100, animate=True)
             animated.append((estimate - real) / real)
     distribution("animated, frames kept", animated)
+
+    # Other kinds of animation, with stills, also reduced: a check on what was not looked at
+    # while the estimate of later frames was made.
+    others = make_other_animations(work)
+    rng_other = random.Random(31)
+    other = []
+    for i in range(10):
+        files = rng_other.sample(others, rng_other.randint(1, 3)) + \
+            rng_other.sample(corpus, rng_other.randint(0, 1))
+        rng_other.shuffle(files)
+        for colours, dither, percent in ((256, False, 100), (64, True, 100), (128, False, 50)):
+            estimate = join(build, work, files, colours, dither, percent, plan=True, animate=True)
+            real = join(build, work, files, colours, dither, percent, animate=True)
+            other.append((estimate - real) / real)
+    distribution("other animations", other)
+    signed = sorted(animated + other)
+    print(f"{'':<28} animated signed: min={signed[0]:+.1%} median={signed[len(signed) // 2]:+.1%} "
+          f"max={signed[-1]:+.1%}")
 
 
 def main():

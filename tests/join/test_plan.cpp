@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/runtime_error.h"
 #include "tests/converter/gif_fixture.h"
@@ -79,6 +81,8 @@ TEST(PlanJoin, NamesSizesFramesAndEntriesOfEveryOutput) {
     half.percent = 50;
     join::JoinOptions animations;
     animations.keepAnimations = true;
+    join::JoinOptions animationsAsPng = animations;
+    animationsAsPng.format = join::OutputFormat::Png;
     const struct {
         const char* name;
         QStringList entries;
@@ -118,6 +122,11 @@ TEST(PlanJoin, NamesSizesFramesAndEntriesOfEveryOutput) {
          {"two.gif", "three.gif", "a.gif"},
          animations,
          {{"joined.gif", 108, 50, 6, {1, 2, 3}}},
+         {}},
+        {"animations kept, but as PNG: one frame",
+         {"two.gif", "three.gif"},
+         animationsAsPng,
+         {{"joined.png", 8, 4, 1, {1, 2}}},
          {}},
         {"animations not kept: one frame",
          {"two.gif", "three.gif"},
@@ -366,6 +375,94 @@ TEST_F(PlanAgainstJob, TheEstimateIsNearTheBytesWritten) {
                 << ", modelled " << modelled.outputs[i].estimatedBytes;
         }
     }
+}
+
+// An animation whose file stores every frame whole, though only a small part of the screen
+// changes from one frame to the next: `changing(f, x, y)` is true where frame f shows the
+// changing part (palette entry 63) rather than the textured field below it.
+bool WriteWholeFrameAnimation(const QString& path, int width, int height, int frames, int delay,
+                              const std::function<bool(int, int, int)>& changing) {
+    converter_test::Fixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    fixture.loopCount = 0;
+    for (int i = 0; i < 63; ++i) {
+        fixture.palette.push_back(qRgb(40 + 3 * i, 200 - 2 * i, (i * 37) % 256));
+    }
+    fixture.palette.push_back(qRgb(230, 20, 30));
+    for (int f = 0; f < frames; ++f) {
+        converter_test::FixtureFrame frame =
+            converter_test::PatternFrame(0, 0, width, height, [&](int x, int y) {
+                return changing(f, x, y) ? 63 : (x / 3 + y / 4 + (x * y) % 5) % 63;
+            });
+        frame.delay = delay;
+        fixture.frames.push_back(std::move(frame));
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(converter_test::WriteFixture(fixture)) > 0;
+}
+
+// Animations whose own files store whole frames while the joined file stores only what changed:
+// the estimate follows the frames' real differences, not the bytes of the inputs' frames.
+TEST_F(PlanAgainstJob, AnimationsAreEstimatedFromWhatChangesBetweenFrames) {
+    // A disc of radius 7 crossing a 160 x 100 field, 10 frames.
+    ASSERT_TRUE(WriteWholeFrameAnimation(In("disc.gif"), 160, 100, 10, 10, [](int f, int x, int y) {
+        const int cx = 15 + 14 * f;
+        return (x - cx) * (x - cx) + (y - 50) * (y - 50) <= 49;
+    }));
+    // A 30 x 16 label blinking on a 120 x 80 field, at another rate.
+    ASSERT_TRUE(WriteWholeFrameAnimation(In("blink.gif"), 120, 80, 4, 25, [](int f, int x, int y) {
+        return f % 2 == 0 && x >= 20 && x < 50 && y >= 10 && y < 26;
+    }));
+    ASSERT_TRUE(Noisy(90, 70, 6, 60).save(In("still.png")));
+    join::JoinOptions animated;
+    animated.keepAnimations = true;
+    join::JoinOptions reduced = animated;
+    reduced.reduced = true;
+    reduced.percent = 60;
+    join::JoinOptions stacked = animated;
+    stacked.direction = join::Direction::Vertical;
+    stacked.colors = 32;
+    stacked.dither = true;
+    const struct {
+        const char* name;
+        QStringList entries;
+        join::JoinOptions options;
+    } cases[] = {
+        {"a disc moving", {"disc.gif"}, animated},
+        {"a disc moving beside a still picture", {"still.png", "disc.gif"}, animated},
+        {"two animations at different rates", {"disc.gif", "blink.gif"}, animated},
+        {"reduced", {"blink.gif", "disc.gif", "still.png"}, reduced},
+        {"stacked, dithered", {"disc.gif", "still.png", "blink.gif"}, stacked},
+    };
+    join::ConverterHeaderSource converter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList entries = Fresh(c.entries);
+        join::JoinOptions options = c.options;
+        options.outputFolder = Out();
+        const join::JoinPlan plan = join::PlanJoin(entries, options, converter, &converter);
+        jointest::TestHost host;
+        host.entries = entries;
+        jointest::RecordingSink sink;
+        const join::JoinResult result = join::JoinImages(host, sink, options);
+        ASSERT_EQ(plan.outputs.size(), size_t(1));
+        ASSERT_EQ(result.written.size(), 1);
+        QImageReader reader(result.written[0], "gif");
+        EXPECT_EQ(plan.outputs[0].frames, reader.imageCount());
+        const qint64 written = QFileInfo(result.written[0]).size();
+        const qint64 estimated = plan.outputs[0].estimatedBytes;
+        EXPECT_NEAR(double(estimated), double(written), 0.15 * double(written))
+            << "estimated " << estimated << ", written " << written;
+    }
+    // The frames taken apart for the plan are gone once they are priced.
+    QStringList left;
+    QDirIterator scratch(dir_.filePath("temp"), QDir::AllEntries | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (scratch.hasNext()) {
+        left.append(QFileInfo(scratch.next()).fileName());
+    }
+    EXPECT_TRUE(left.filter("frame").isEmpty()) << left.join(' ').toStdString();
 }
 
 // A picture whose header reads but whose pixels do not decode: the plan still comes, its output
