@@ -137,34 +137,65 @@ std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours
 // sort orders them. An entry at distance d from its colour can only be nearer to a colour within
 // 4 d of it (the distance is a squared norm), so each list holds the colours within four times
 // the farthest distance of the colour's entries; most lists are short, and sorting only those is
-// what keeps a k-means pass cheap at 256 colours.
+// what keeps a k-means pass cheap at 256 colours. The distances between colours are kept from
+// one pass to the next: only those of the colours that moved are computed again.
 class Neighbours {
   public:
+    explicit Neighbours(std::size_t k)
+        : k_(k),
+          r_(k),
+          g_(k),
+          b_(k),
+          known_(k),
+          distance_(k * k),
+          start_(k + 1, 0),
+          closest_(k, kFar),
+          list_(k * k) {}
+
     // `farthest[a]`: the greatest distance from colour a to an entry it holds.
-    Neighbours(const std::vector<Rgba>& palette, const ColourMetric& metric,
-               const std::vector<std::int64_t>& farthest)
-        : start_(palette.size() + 1, 0), closest_(palette.size(), kFar) {
-        const std::size_t k = palette.size();
-        std::vector<int> distance(k * k);
-        for (std::size_t a = 0; a < k; ++a) {
-            for (std::size_t b = a + 1; b < k; ++b) {
-                const int d = metric.Distance(palette[a], palette[b]);
-                distance[a * k + b] = d;
-                distance[b * k + a] = d;
-                closest_[a] = std::min<std::int64_t>(closest_[a], d);
-                closest_[b] = std::min<std::int64_t>(closest_[b], d);
+    void Update(const std::vector<Rgba>& palette, const ColourMetric& metric,
+                const std::vector<std::int64_t>& farthest) {
+        std::vector<std::size_t> moved;
+        for (std::size_t a = 0; a < k_; ++a) {
+            if (first_ || !(palette[a] == known_[a])) {
+                known_[a] = palette[a];
+                r_[a] = palette[a].r;
+                g_[a] = palette[a].g;
+                b_[a] = palette[a].b;
+                moved.push_back(a);
             }
         }
-        for (std::size_t a = 0; a < k; ++a) {
-            const std::int64_t reach = 4 * farthest[a];
-            const std::size_t begin = list_.size();
-            for (std::size_t b = 0; b < k; ++b) {
-                if (b != a && distance[a * k + b] < reach) {
-                    list_.push_back(static_cast<std::uint64_t>(distance[a * k + b]) << 8 | b);
-                }
+        first_ = false;
+        for (const std::size_t a : moved) {
+            int* row = distance_.data() + a * k_;
+            const int r = r_[a], g = g_[a], b = b_[a];
+            for (std::size_t c = 0; c < k_; ++c) {
+                row[c] = metric.Distance(r_[c] - r, g_[c] - g, b_[c] - b);
             }
-            std::sort(list_.begin() + static_cast<std::ptrdiff_t>(begin), list_.end());
-            start_[a + 1] = list_.size();
+            // A colour is not its own neighbour: no distance reaches the largest int.
+            row[a] = kSelf;
+            for (std::size_t c = 0; c < k_; ++c) {
+                distance_[c * k_ + a] = row[c];
+            }
+        }
+        std::size_t size = 0;
+        for (std::size_t a = 0; a < k_; ++a) {
+            const int* row = distance_.data() + a * k_;
+            int closest = kSelf;
+            for (std::size_t c = 0; c < k_; ++c) {
+                closest = std::min(closest, row[c]);
+            }
+            closest_[a] = closest;
+            // Every distance is below kSelf, so a reach beyond it takes every other colour.
+            const int reach = static_cast<int>(std::min<std::int64_t>(4 * farthest[a], kSelf));
+            const std::size_t begin = size;
+            std::uint64_t* list = list_.data();
+            for (std::size_t c = 0; c < k_; ++c) {
+                list[size] = static_cast<std::uint64_t>(row[c]) << 8 | c;
+                size += row[c] < reach ? 1 : 0;
+            }
+            std::sort(list + begin, list + size);
+            start_[a + 1] = size;
         }
     }
     /// The distance from colour a to the nearest other colour.
@@ -174,20 +205,27 @@ class Neighbours {
 
   private:
     static constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max();
+    static constexpr int kSelf = std::numeric_limits<int>::max();
+    std::size_t k_;
+    std::vector<int> r_, g_, b_;  // the colours' channels side by side, for the rows' loops
+    std::vector<Rgba> known_;     // the colours the distances are of
+    bool first_ = true;
+    std::vector<int> distance_;  // k x k
     std::vector<std::size_t> start_;
-    std::vector<std::uint64_t> list_;
     std::vector<std::int64_t> closest_;
+    std::vector<std::uint64_t> list_;
 };
 
 // The palette colour nearest to c, searched outwards from colour `from`: a colour nearer to c
 // than `from` is lies within twice their distance of `from`, so the search stops there. The
 // distance is a squared norm, so when c lies within less than half the way from `from` to its
-// nearest neighbour, no other colour is as near and nothing is searched.
+// nearest neighbour, no other colour is as near and nothing is searched. `distance` is that from c
+// to `from`, and gets the distance to the colour returned.
 int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbours& neighbours,
-                const ColourMetric& metric, int from) {
+                const ColourMetric& metric, int from, int& distance) {
     const auto a = static_cast<std::size_t>(from);
     int best = from;
-    int bestDistance = metric.Distance(c, palette[a]);
+    int bestDistance = distance;
     if (std::int64_t{4} * bestDistance < neighbours.Closest(a)) {
         return best;
     }
@@ -201,6 +239,7 @@ int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbour
             best = index;
         }
     }
+    distance = bestDistance;
     return best;
 }
 
@@ -220,7 +259,11 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
     std::vector<std::vector<std::int64_t>> partFarthest(parts, std::vector<std::int64_t>(k));
     std::vector<Moments> sums(k);
     std::vector<double> cost(entries.size());
+    // Each entry's distance to its colour: the first pass over the entries finds it, and the
+    // second starts its search from it and leaves the distance to the colour it chose.
+    std::vector<int> distance(entries.size());
     std::vector<std::int64_t> farthest(k);
+    Neighbours neighbours(k);
     for (int it = 0; it < iterations; ++it) {
         ForEachPart(entries.size(), parts,
                     [&](std::size_t part, std::size_t begin, std::size_t end) {
@@ -228,8 +271,8 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                         std::fill(far.begin(), far.end(), 0);
                         for (std::size_t i = begin; i < end; ++i) {
                             const auto a = static_cast<std::size_t>(assigned[i]);
-                            far[a] = std::max<std::int64_t>(
-                                far[a], metric.Distance(entries[i].colour, palette[a]));
+                            distance[i] = metric.Distance(entries[i].colour, palette[a]);
+                            far[a] = std::max<std::int64_t>(far[a], distance[i]);
                         }
                     });
         for (std::size_t a = 0; a < k; ++a) {
@@ -238,20 +281,20 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                 farthest[a] = std::max(farthest[a], far[a]);
             }
         }
-        const Neighbours neighbours(palette, metric, farthest);
-        ForEachPart(entries.size(), parts,
-                    [&](std::size_t part, std::size_t begin, std::size_t end) {
-                        std::vector<Moments>& own = partSums[part];
-                        std::fill(own.begin(), own.end(), Moments{});
-                        for (std::size_t i = begin; i < end; ++i) {
-                            const Rgba& c = entries[i].colour;
-                            const int to = NearestFrom(c, palette, neighbours, metric, assigned[i]);
-                            assigned[i] = to;
-                            own[static_cast<std::size_t>(to)].Add(entries[i]);
-                            cost[i] = static_cast<double>(entries[i].count) *
-                                      metric.Distance(c, palette[static_cast<std::size_t>(to)]);
-                        }
-                    });
+        neighbours.Update(palette, metric, farthest);
+        ForEachPart(
+            entries.size(), parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+                std::vector<Moments>& own = partSums[part];
+                std::fill(own.begin(), own.end(), Moments{});
+                for (std::size_t i = begin; i < end; ++i) {
+                    const Rgba& c = entries[i].colour;
+                    const int to =
+                        NearestFrom(c, palette, neighbours, metric, assigned[i], distance[i]);
+                    assigned[i] = to;
+                    own[static_cast<std::size_t>(to)].Add(entries[i]);
+                    cost[i] = static_cast<double>(entries[i].count) * distance[i];
+                }
+            });
         for (std::size_t j = 0; j < k; ++j) {
             sums[j] = Moments{};
             for (const std::vector<Moments>& own : partSums) {
