@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <queue>
 
 #include "converter/convert_error.h"
@@ -63,23 +64,44 @@ struct Box {
     bool operator<(const Box& other) const { return gain < other.gain; }
 };
 
+// The moments of a box's entries by value of each channel.
+using ByValue = std::array<std::array<Moments, 256>, 3>;
+
+// `byValue` is room for the counts, its contents left over from earlier boxes.
 Box MakeBox(const std::vector<HistogramEntry>& entries, std::size_t begin, std::size_t end,
-            const ColourMetric& metric) {
+            const ColourMetric& metric, ByValue& byValue) {
     Box box{begin, end, {}, 0, -1, 0};
-    std::array<Moments, 256> byValue;
+    // Each channel's range first: a cut outside it leaves one side empty, so only the values
+    // inside are counted and tried.
+    int lo[3] = {255, 255, 255};
+    int hi[3] = {0, 0, 0};
+    for (std::size_t i = begin; i < end; ++i) {
+        const Rgba& c = entries[i].colour;
+        lo[0] = std::min<int>(lo[0], c.r);
+        hi[0] = std::max<int>(hi[0], c.r);
+        lo[1] = std::min<int>(lo[1], c.g);
+        hi[1] = std::max<int>(hi[1], c.g);
+        lo[2] = std::min<int>(lo[2], c.b);
+        hi[2] = std::max<int>(hi[2], c.b);
+    }
     for (int axis = 0; axis < 3; ++axis) {
-        byValue.fill(Moments{});
-        for (std::size_t i = begin; i < end; ++i) {
-            byValue[Channel(entries[i].colour, axis)].Add(entries[i]);
-        }
-        if (axis == 0) {
-            for (const Moments& m : byValue) {
-                box.moments.Add(m);
-            }
-        }
+        auto& counts = byValue[static_cast<std::size_t>(axis)];
+        std::fill(counts.begin() + lo[axis], counts.begin() + hi[axis] + 1, Moments{});
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        const HistogramEntry& e = entries[i];
+        byValue[0][e.colour.r].Add(e);
+        byValue[1][e.colour.g].Add(e);
+        byValue[2][e.colour.b].Add(e);
+    }
+    for (int v = lo[0]; v <= hi[0]; ++v) {
+        box.moments.Add(byValue[0][static_cast<std::size_t>(v)]);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto& counts = byValue[static_cast<std::size_t>(axis)];
         Moments below;
-        for (int v = 0; v < 255; ++v) {
-            below.Add(byValue[static_cast<std::size_t>(v)]);
+        for (int v = lo[axis]; v < hi[axis]; ++v) {
+            below.Add(counts[static_cast<std::size_t>(v)]);
             if (below.w == 0 || below.w == box.moments.w) {
                 continue;
             }
@@ -102,7 +124,8 @@ std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours
                                const ColourMetric& metric, std::vector<int>& assigned) {
     std::priority_queue<Box> open;
     std::vector<Box> done;
-    open.push(MakeBox(entries, 0, entries.size(), metric));
+    auto byValue = std::make_unique<ByValue>();
+    open.push(MakeBox(entries, 0, entries.size(), metric, *byValue));
     while (!open.empty() && static_cast<int>(open.size() + done.size()) < colours) {
         const Box box = open.top();
         open.pop();
@@ -115,8 +138,8 @@ std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours
             entries.begin() + static_cast<std::ptrdiff_t>(box.end),
             [&](const HistogramEntry& e) { return Channel(e.colour, box.axis) <= box.cut; });
         const auto split = static_cast<std::size_t>(middle - entries.begin());
-        open.push(MakeBox(entries, box.begin, split, metric));
-        open.push(MakeBox(entries, split, box.end, metric));
+        open.push(MakeBox(entries, box.begin, split, metric, *byValue));
+        open.push(MakeBox(entries, split, box.end, metric, *byValue));
     }
     for (; !open.empty(); open.pop()) {
         done.push_back(open.top());
