@@ -204,19 +204,36 @@ class Neighbours {
         std::size_t size = 0;
         for (std::size_t a = 0; a < k_; ++a) {
             const int* row = distance_.data() + a * k_;
-            int closest = kSelf;
-            for (std::size_t c = 0; c < k_; ++c) {
-                closest = std::min(closest, row[c]);
-            }
-            closest_[a] = closest;
             // Every distance is below kSelf, so a reach beyond it takes every other colour.
             const int reach = static_cast<int>(std::min<std::int64_t>(4 * farthest[a], kSelf));
             const std::size_t begin = size;
             std::uint64_t* list = list_.data();
-            for (std::size_t c = 0; c < k_; ++c) {
+            auto take = [&](std::size_t c) {
                 list[size] = static_cast<std::uint64_t>(row[c]) << 8 | c;
                 size += row[c] < reach ? 1 : 0;
+            };
+            // The row by blocks: the least distance of a block, found for several at once, is
+            // the row's least so far, and a block whose least is out of reach adds nothing.
+            constexpr std::size_t kBlock = 8;
+            int closest = kSelf;
+            std::size_t c = 0;
+            for (; c + kBlock <= k_; c += kBlock) {
+                int least = kSelf;
+                for (std::size_t j = 0; j < kBlock; ++j) {
+                    least = std::min(least, row[c + j]);
+                }
+                closest = std::min(closest, least);
+                if (least < reach) {
+                    for (std::size_t j = 0; j < kBlock; ++j) {
+                        take(c + j);
+                    }
+                }
             }
+            for (; c < k_; ++c) {
+                closest = std::min(closest, row[c]);
+                take(c);
+            }
+            closest_[a] = closest;
             std::sort(list + begin, list + size);
             start_[a + 1] = size;
         }
