@@ -170,10 +170,10 @@ class Neighbours {
           g_(k),
           b_(k),
           known_(k),
-          distance_(k * k),
+          distance_(new int[k * k]),
           start_(k + 1, 0),
           closest_(k, kFar),
-          list_(k * k) {}
+          list_(new std::uint64_t[k * k]) {}
 
     // `farthest[a]`: the greatest distance from colour a to an entry it holds.
     void Update(const std::vector<Rgba>& palette, const ColourMetric& metric,
@@ -190,7 +190,7 @@ class Neighbours {
         }
         first_ = false;
         for (const std::size_t a : moved) {
-            int* row = distance_.data() + a * k_;
+            int* row = distance_.get() + a * k_;
             const int r = r_[a], g = g_[a], b = b_[a];
             for (std::size_t c = 0; c < k_; ++c) {
                 row[c] = metric.Distance(r_[c] - r, g_[c] - g, b_[c] - b);
@@ -203,11 +203,11 @@ class Neighbours {
         }
         std::size_t size = 0;
         for (std::size_t a = 0; a < k_; ++a) {
-            const int* row = distance_.data() + a * k_;
+            const int* row = distance_.get() + a * k_;
             // Every distance is below kSelf, so a reach beyond it takes every other colour.
             const int reach = static_cast<int>(std::min<std::int64_t>(4 * farthest[a], kSelf));
             const std::size_t begin = size;
-            std::uint64_t* list = list_.data();
+            std::uint64_t* list = list_.get();
             auto take = [&](std::size_t c) {
                 list[size] = static_cast<std::uint64_t>(row[c]) << 8 | c;
                 size += row[c] < reach ? 1 : 0;
@@ -240,8 +240,8 @@ class Neighbours {
     }
     /// The distance from colour a to the nearest other colour.
     std::int64_t Closest(std::size_t a) const { return closest_[a]; }
-    const std::uint64_t* Begin(std::size_t a) const { return list_.data() + start_[a]; }
-    const std::uint64_t* End(std::size_t a) const { return list_.data() + start_[a + 1]; }
+    const std::uint64_t* Begin(std::size_t a) const { return list_.get() + start_[a]; }
+    const std::uint64_t* End(std::size_t a) const { return list_.get() + start_[a + 1]; }
 
   private:
     static constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max();
@@ -250,10 +250,11 @@ class Neighbours {
     std::vector<int> r_, g_, b_;  // the colours' channels side by side, for the rows' loops
     std::vector<Rgba> known_;     // the colours the distances are of
     bool first_ = true;
-    std::vector<int> distance_;  // k x k
+    // k x k, each row written in full before it is read: left uninitialised, not zeroed.
+    std::unique_ptr<int[]> distance_;
     std::vector<std::size_t> start_;
     std::vector<std::int64_t> closest_;
-    std::vector<std::uint64_t> list_;
+    std::unique_ptr<std::uint64_t[]> list_;  // the lists one after the other, at most k x k
 };
 
 // The palette colour nearest to c, searched outwards from colour `from`: a colour nearer to c

@@ -1,6 +1,7 @@
 #include "converter/palette_search.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace converter {
@@ -37,9 +38,13 @@ PaletteSearch::PaletteSearch(const std::vector<Rgba>& palette, ColourMetric metr
       metric_(metric),
       askedQueries_(std::size_t{1} << (3 * kLevelBits[kAsked]), 0) {
     static_assert(std::size(kLevelBits) == kLevels);
+    // The smallest cells (a megabyte of offsets) are set up when first asked: most pictures of
+    // a few thousand colours never go on to them.
     for (std::size_t i = 0; i < kLevels; ++i) {
         levels_[i].bits = kLevelBits[i];
-        levels_[i].start.assign(std::size_t{1} << (3 * kLevelBits[i]), kUnset);
+        if (i <= kAsked) {
+            levels_[i].start.assign(std::size_t{1} << (3 * kLevelBits[i]), kUnset);
+        }
     }
     for (std::size_t i = 0; i < palette.size(); ++i) {
         all_.push_back(static_cast<std::uint8_t>(i));
@@ -101,6 +106,9 @@ void PaletteSearch::FillCell(Level& level, std::uint32_t cell, const std::uint8_
 std::uint32_t PaletteSearch::ListOf(std::size_t level, std::uint32_t r, std::uint32_t g,
                                     std::uint32_t b) {
     Level& own = levels_[level];
+    if (own.start.empty()) {
+        own.start.assign(std::size_t{1} << (3 * own.bits), kUnset);
+    }
     const std::uint32_t cell = CellOf(own.bits, r, g, b);
     if (own.start[cell] == kUnset) {
         if (level == 0) {
