@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -52,6 +53,30 @@ double CutGain(const Moments& a, const Moments& b, const ColourMetric& metric) {
     return a.w * b.w / (a.w + b.w) *
            (4096 * (dr * dr + dg * dg + db * db) + metric.lumaWeight * y * y);
 }
+
+// Pixel count and channel sums as whole numbers: the k-means passes add one entry at a time, and
+// whole numbers add faster than doubles, to the same sums (far below 2^53).
+struct WholeMoments {
+    std::uint64_t w = 0, r = 0, g = 0, b = 0;
+
+    void Add(const HistogramEntry& e) {
+        w += e.count;
+        r += e.count * e.colour.r;
+        g += e.count * e.colour.g;
+        b += e.count * e.colour.b;
+    }
+    void Add(const WholeMoments& m) {
+        w += m.w;
+        r += m.r;
+        g += m.g;
+        b += m.b;
+    }
+    Rgba Mean() const {
+        const Moments m{static_cast<double>(w), static_cast<double>(r), static_cast<double>(g),
+                        static_cast<double>(b)};
+        return m.Mean();
+    }
+};
 
 // A range of histogram entries and its best cut: entries whose channel `axis` is at most `cut`
 // go to one side. `gain` is how much the cut lowers the squared error.
@@ -178,7 +203,7 @@ class Neighbours {
     // `farthest[a]`: the greatest distance from colour a to an entry it holds.
     void Update(const std::vector<Rgba>& palette, const ColourMetric& metric,
                 const std::vector<std::int64_t>& farthest) {
-        std::vector<std::size_t> moved;
+        std::vector<std::size_t> moved, kept;
         for (std::size_t a = 0; a < k_; ++a) {
             if (first_ || !(palette[a] == known_[a])) {
                 known_[a] = palette[a];
@@ -186,6 +211,8 @@ class Neighbours {
                 g_[a] = palette[a].g;
                 b_[a] = palette[a].b;
                 moved.push_back(a);
+            } else {
+                kept.push_back(a);
             }
         }
         first_ = false;
@@ -197,7 +224,8 @@ class Neighbours {
             }
             // A colour is not its own neighbour: no distance reaches the largest int.
             row[a] = kSelf;
-            for (std::size_t c = 0; c < k_; ++c) {
+            // The rows of the other colours that moved are computed whole.
+            for (const std::size_t c : kept) {
                 distance_[c * k_ + a] = row[c];
             }
         }
@@ -260,8 +288,10 @@ class Neighbours {
 // The palette colour nearest to c, searched outwards from colour `from`: a colour nearer to c
 // than `from` is lies within twice their distance of `from`, so the search stops there. The
 // distance is a squared norm, so when c lies within less than half the way from `from` to its
-// nearest neighbour, no other colour is as near and nothing is searched. `distance` is that from c
-// to `from`, and gets the distance to the colour returned.
+// nearest neighbour, no other colour is as near and nothing is searched. Once a colour at distance
+// e from c is found, a colour as near lies within (sqrt(d) + sqrt(e))^2 of `from`, d the distance
+// from c to `from`, and the search stops there instead. `distance` is d, and gets the distance to
+// the colour returned.
 int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbours& neighbours,
                 const ColourMetric& metric, int from, int& distance) {
     const auto a = static_cast<std::size_t>(from);
@@ -271,13 +301,19 @@ int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbour
         return best;
     }
     // Four times a distance can pass 31 bits.
-    const std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(bestDistance) << 8;
+    const int start = bestDistance;
+    std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(start) << 8;
     for (const std::uint64_t* n = neighbours.Begin(a); n != neighbours.End(a) && *n < reach; ++n) {
         const int index = static_cast<int>(*n & 0xFF);
         const int d = metric.Distance(c, palette[static_cast<std::size_t>(index)]);
         if (d < bestDistance || (d == bestDistance && index < best)) {
             bestDistance = d;
             best = index;
+            // Rounded up by a whole unit, far above the error of the square root: a reach a
+            // little too long searches one colour more, never one too few.
+            const double within = static_cast<double>(start) + static_cast<double>(d) +
+                                  2 * std::sqrt(static_cast<double>(start) * d) + 1;
+            reach = std::min(reach, (static_cast<std::uint64_t>(within) + 1) << 8);
         }
     }
     distance = bestDistance;
@@ -287,8 +323,8 @@ int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbour
 // Lloyd's k-means over the histogram, starting from the boxes: each entry goes to its nearest
 // palette colour, and each colour moves to the mean of its entries, until nothing moves. A
 // colour left without entries moves to the entry that costs the most error where it is. The
-// entries are shared out over `threads`; each part's sums are whole numbers far below 2^53, so
-// adding them up in any order gives the same means as one thread does.
+// entries are shared out over `threads`; each part's sums are whole numbers, added exactly, so
+// the means are those one thread finds.
 void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palette,
             const ColourMetric& metric, std::vector<int>& assigned, int iterations, int threads) {
     const std::size_t k = palette.size();
@@ -296,10 +332,9 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
         return;
     }
     const std::size_t parts = PartsFor(entries.size(), threads, 4096);
-    std::vector<std::vector<Moments>> partSums(parts, std::vector<Moments>(k));
+    std::vector<std::vector<WholeMoments>> partSums(parts, std::vector<WholeMoments>(k));
     std::vector<std::vector<std::int64_t>> partFarthest(parts, std::vector<std::int64_t>(k));
-    std::vector<Moments> sums(k);
-    std::vector<double> cost(entries.size());
+    std::vector<WholeMoments> sums(k);
     // Each entry's distance to its colour: the first pass over the entries finds it, and the
     // second starts its search from it and leaves the distance to the colour it chose.
     std::vector<int> distance(entries.size());
@@ -325,20 +360,19 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
         neighbours.Update(palette, metric, farthest);
         ForEachPart(
             entries.size(), parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-                std::vector<Moments>& own = partSums[part];
-                std::fill(own.begin(), own.end(), Moments{});
+                std::vector<WholeMoments>& own = partSums[part];
+                std::fill(own.begin(), own.end(), WholeMoments{});
                 for (std::size_t i = begin; i < end; ++i) {
                     const Rgba& c = entries[i].colour;
                     const int to =
                         NearestFrom(c, palette, neighbours, metric, assigned[i], distance[i]);
                     assigned[i] = to;
                     own[static_cast<std::size_t>(to)].Add(entries[i]);
-                    cost[i] = static_cast<double>(entries[i].count) * distance[i];
                 }
             });
         for (std::size_t j = 0; j < k; ++j) {
-            sums[j] = Moments{};
-            for (const std::vector<Moments>& own : partSums) {
+            sums[j] = WholeMoments{};
+            for (const std::vector<WholeMoments>& own : partSums) {
                 sums[j].Add(own[j]);
             }
         }
@@ -354,6 +388,11 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
             palette[j] = mean;
         }
         if (!empty.empty()) {
+            // What each entry costs where it is, from its distance to the colour it chose.
+            std::vector<double> cost(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                cost[i] = static_cast<double>(entries[i].count) * distance[i];
+            }
             std::vector<std::size_t> order(entries.size());
             for (std::size_t i = 0; i < order.size(); ++i) {
                 order[i] = i;
