@@ -38,8 +38,8 @@ PaletteSearch::PaletteSearch(const std::vector<Rgba>& palette, ColourMetric metr
       metric_(metric),
       askedQueries_(std::size_t{1} << (3 * kLevelBits[kAsked]), 0) {
     static_assert(std::size(kLevelBits) == kLevels);
-    // The smallest cells (a megabyte of offsets) are set up when first asked: most pictures of
-    // a few thousand colours never go on to them.
+    // The smallest cells (a megabyte of offsets) are set up when a cell first has enough queries
+    // to go on to them: most pictures of a few thousand colours never do.
     for (std::size_t i = 0; i < kLevels; ++i) {
         levels_[i].bits = kLevelBits[i];
         if (i <= kAsked) {
@@ -106,24 +106,29 @@ void PaletteSearch::FillCell(Level& level, std::uint32_t cell, const std::uint8_
 std::uint32_t PaletteSearch::ListOf(std::size_t level, std::uint32_t r, std::uint32_t g,
                                     std::uint32_t b) {
     Level& own = levels_[level];
-    if (own.start.empty()) {
-        own.start.assign(std::size_t{1} << (3 * own.bits), kUnset);
-    }
     const std::uint32_t cell = CellOf(own.bits, r, g, b);
     if (own.start[cell] == kUnset) {
         if (level == 0) {
             FillCell(own, cell, all_.data(), static_cast<int>(all_.size()));
         } else {
-            // The parent's list is copied first: filling may move candidates_.
-            std::uint8_t from[256];
-            const std::uint32_t parent = ListOf(level - 1, r, g, b);
-            const std::uint8_t* list = candidates_.data() + parent;
-            const int count = list[0] + 1;
-            std::copy_n(list + 1, count, from);
-            FillCell(own, cell, from, count);
+            FillFrom(own, cell, ListOf(level - 1, r, g, b));
         }
     }
     return own.start[cell];
+}
+
+void PaletteSearch::StartSmallest() {
+    Level& level = levels_[kLevels - 1];
+    level.start.assign(std::size_t{1} << (3 * level.bits), kUnset);
+}
+
+void PaletteSearch::FillFrom(Level& level, std::uint32_t cell, std::uint32_t parent) {
+    // The parent's list is copied first: filling may move candidates_.
+    std::uint8_t from[256];
+    const std::uint8_t* list = candidates_.data() + parent;
+    const int count = list[0] + 1;
+    std::copy_n(list + 1, count, from);
+    FillCell(level, cell, from, count);
 }
 
 int PaletteSearch::Nearest(int r, int g, int b) {
@@ -135,17 +140,29 @@ int PaletteSearch::Nearest(int r, int g, int b) {
         return rememberedEntry_[slot];
     }
     const std::uint32_t asked = CellOf(kLevelBits[kAsked], ur, ug, ub);
-    // Filling moves candidates_: each list's place is taken before its address.
-    const std::uint32_t start = ListOf(kAsked, ur, ug, ub);
+    // Filling moves candidates_: each list's place is taken before its address. The cells are
+    // looked up here first, and ListOf called only to fill one: most queries of a photograph
+    // find their cell filled.
+    std::uint32_t start = levels_[kAsked].start[asked];
+    if (start == kUnset) {
+        start = ListOf(kAsked, ur, ug, ub);
+    }
     const std::uint8_t* list = candidates_.data() + start;
     // Filling a small cell costs several times a search of the list of the cell around it, and
     // pays only when more queries fall into it: so a cell's first queries search its list, and
     // the busy ones (photographs, dithering) go on to the small cells.
     if (askedQueries_[asked] < kAskedQueries) {
         ++askedQueries_[asked];
+        if (askedQueries_[asked] == kAskedQueries && levels_[kAsked + 1].start.empty()) {
+            StartSmallest();
+        }
     } else {
-        const std::uint32_t small = ListOf(kAsked + 1, ur, ug, ub);
-        list = candidates_.data() + small;
+        Level& level = levels_[kAsked + 1];  // set up when the first cell got this far
+        const std::uint32_t cell = CellOf(level.bits, ur, ug, ub);
+        if (level.start[cell] == kUnset) {
+            FillFrom(level, cell, start);
+        }
+        list = candidates_.data() + level.start[cell];
     }
     const int count = list[0] + 1;
     const std::uint8_t* candidate = list + 1;

@@ -32,6 +32,11 @@ class PaletteSearch {
     // The offset of the list of levels_[level]'s cell around (r, g, b), filling it (and the
     // larger cells around it) when unset.
     std::uint32_t ListOf(std::size_t level, std::uint32_t r, std::uint32_t g, std::uint32_t b);
+    // Fills `level`'s cell from the list at offset `parent` in candidates_, that of the cell of
+    // the next larger size around it.
+    // Both are kept out of Nearest, whose every query would otherwise pay for their code.
+    [[gnu::noinline]] void FillFrom(Level& level, std::uint32_t cell, std::uint32_t parent);
+    [[gnu::noinline]] void StartSmallest();
 
     // The answers so far, by colour: pictures repeat colours, which then cost one look-up. A slot
     // holds a colour (kNoColour when empty) and its nearest entry; a colour whose slot another
