@@ -218,9 +218,18 @@ class Neighbours {
         first_ = false;
         for (const std::size_t a : moved) {
             int* row = distance_.get() + a * k_;
-            const int r = r_[a], g = g_[a], b = b_[a];
+            const std::int16_t r = r_[a], g = g_[a], b = b_[a];
+            const int weight = metric.lumaWeight;
+            // Differences and luma in 16 bits, their squares in 32: the compiler multiplies
+            // several at once.
             for (std::size_t c = 0; c < k_; ++c) {
-                row[c] = metric.Distance(r_[c] - r, g_[c] - g, b_[c] - b);
+                const auto dr = static_cast<std::int16_t>(r_[c] - r);
+                const auto dg = static_cast<std::int16_t>(g_[c] - g);
+                const auto db = static_cast<std::int16_t>(b_[c] - b);
+                const auto y = static_cast<std::int16_t>(ColourMetric::kLumaR * dr +
+                                                         ColourMetric::kLumaG * dg +
+                                                         ColourMetric::kLumaB * db);
+                row[c] = 4096 * (dr * dr + dg * dg + db * db) + weight * (y * y);
             }
             // A colour is not its own neighbour: no distance reaches the largest int.
             row[a] = kSelf;
@@ -275,8 +284,8 @@ class Neighbours {
     static constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max();
     static constexpr int kSelf = std::numeric_limits<int>::max();
     std::size_t k_;
-    std::vector<int> r_, g_, b_;  // the colours' channels side by side, for the rows' loops
-    std::vector<Rgba> known_;     // the colours the distances are of
+    std::vector<std::int16_t> r_, g_, b_;  // the colours' channels side by side, for the rows
+    std::vector<Rgba> known_;              // the colours the distances are of
     bool first_ = true;
     // k x k, each row written in full before it is read: left uninitialised, not zeroed.
     std::unique_ptr<int[]> distance_;
