@@ -347,6 +347,10 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
     // Each entry's distance to its colour: the first pass over the entries finds it, and the
     // second starts its search from it and leaves the distance to the colour it chose.
     std::vector<int> distance(entries.size());
+    // Which colours moved since the last pass: an entry whose colour did not still has the
+    // distance its search left.
+    std::vector<std::uint8_t> moved(k, 1);
+    std::vector<Rgba> last(palette);
     std::vector<std::int64_t> farthest(k);
     Neighbours neighbours(k);
     for (int it = 0; it < iterations; ++it) {
@@ -356,7 +360,9 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                         std::fill(far.begin(), far.end(), 0);
                         for (std::size_t i = begin; i < end; ++i) {
                             const auto a = static_cast<std::size_t>(assigned[i]);
-                            distance[i] = metric.Distance(entries[i].colour, palette[a]);
+                            if (moved[a] != 0) {
+                                distance[i] = metric.Distance(entries[i].colour, palette[a]);
+                            }
                             far[a] = std::max<std::int64_t>(far[a], distance[i]);
                         }
                     });
@@ -385,7 +391,7 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                 sums[j].Add(own[j]);
             }
         }
-        bool moved = false;
+        bool anyMoved = false;
         std::vector<std::size_t> empty;
         for (std::size_t j = 0; j < k; ++j) {
             if (sums[j].w == 0) {
@@ -393,7 +399,7 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                 continue;
             }
             const Rgba mean = sums[j].Mean();
-            moved = moved || !(mean == palette[j]);
+            anyMoved = anyMoved || !(mean == palette[j]);
             palette[j] = mean;
         }
         if (!empty.empty()) {
@@ -413,11 +419,16 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
             for (std::size_t j = 0; j < take && cost[order[j]] > 0; ++j) {
                 palette[empty[j]] = entries[order[j]].colour;
                 assigned[order[j]] = static_cast<int>(empty[j]);
-                moved = true;
+                distance[order[j]] = 0;  // the colour is the entry's own
+                anyMoved = true;
             }
         }
-        if (!moved) {
+        if (!anyMoved) {
             break;
+        }
+        for (std::size_t j = 0; j < k; ++j) {
+            moved[j] = palette[j] == last[j] ? 0 : 1;
+            last[j] = palette[j];
         }
     }
 }
