@@ -294,14 +294,28 @@ class Neighbours {
     std::unique_ptr<std::uint64_t[]> list_;  // the lists one after the other, at most k x k
 };
 
+// The distance between two colours by the metric, their luma given: luma is linear, so the luma
+// of their difference is the difference of theirs, which each pass finds once per colour.
+inline int DistanceByLuma(const Rgba& a, int lumaA, const Rgba& b, int lumaB,
+                          const ColourMetric& metric) {
+    const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    const int y = lumaA - lumaB;
+    return 4096 * (dr * dr + dg * dg + db * db) + metric.lumaWeight * y * y;
+}
+
+int LumaOf(const Rgba& c) {
+    return ColourMetric::Luma(c.r, c.g, c.b);
+}
+
 // The palette colour nearest to c, searched outwards from colour `from`: a colour nearer to c
 // than `from` is lies within twice their distance of `from`, so the search stops there. The
 // distance is a squared norm, so when c lies within less than half the way from `from` to its
 // nearest neighbour, no other colour is as near and nothing is searched. Once a colour at distance
 // e from c is found, a colour as near lies within (sqrt(d) + sqrt(e))^2 of `from`, d the distance
 // from c to `from`, and the search stops there instead. `distance` is d, and gets the distance to
-// the colour returned.
-int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbours& neighbours,
+// the colour returned. `lumaC` and `luma` are the luma of c and of the palette's colours.
+int NearestFrom(const Rgba& c, int lumaC, const std::vector<Rgba>& palette,
+                const std::vector<int>& luma, const Neighbours& neighbours,
                 const ColourMetric& metric, int from, int& distance) {
     const auto a = static_cast<std::size_t>(from);
     int best = from;
@@ -313,8 +327,9 @@ int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbour
     const int start = bestDistance;
     std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(start) << 8;
     for (const std::uint64_t* n = neighbours.Begin(a); n != neighbours.End(a) && *n < reach; ++n) {
-        const int index = static_cast<int>(*n & 0xFF);
-        const int d = metric.Distance(c, palette[static_cast<std::size_t>(index)]);
+        const auto index = static_cast<int>(*n & 0xFF);
+        const auto x = static_cast<std::size_t>(index);
+        const int d = DistanceByLuma(c, lumaC, palette[x], luma[x], metric);
         if (d < bestDistance || (d == bestDistance && index < best)) {
             bestDistance = d;
             best = index;
@@ -351,9 +366,17 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
     // distance its search left.
     std::vector<std::uint8_t> moved(k, 1);
     std::vector<Rgba> last(palette);
+    std::vector<int> entryLuma(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entryLuma[i] = LumaOf(entries[i].colour);
+    }
+    std::vector<int> luma(k);
     std::vector<std::int64_t> farthest(k);
     Neighbours neighbours(k);
     for (int it = 0; it < iterations; ++it) {
+        for (std::size_t j = 0; j < k; ++j) {
+            luma[j] = LumaOf(palette[j]);
+        }
         ForEachPart(entries.size(), parts,
                     [&](std::size_t part, std::size_t begin, std::size_t end) {
                         std::vector<std::int64_t>& far = partFarthest[part];
@@ -361,7 +384,8 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                         for (std::size_t i = begin; i < end; ++i) {
                             const auto a = static_cast<std::size_t>(assigned[i]);
                             if (moved[a] != 0) {
-                                distance[i] = metric.Distance(entries[i].colour, palette[a]);
+                                distance[i] = DistanceByLuma(entries[i].colour, entryLuma[i],
+                                                             palette[a], luma[a], metric);
                             }
                             far[a] = std::max<std::int64_t>(far[a], distance[i]);
                         }
@@ -373,18 +397,18 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
             }
         }
         neighbours.Update(palette, metric, farthest);
-        ForEachPart(
-            entries.size(), parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-                std::vector<WholeMoments>& own = partSums[part];
-                std::fill(own.begin(), own.end(), WholeMoments{});
-                for (std::size_t i = begin; i < end; ++i) {
-                    const Rgba& c = entries[i].colour;
-                    const int to =
-                        NearestFrom(c, palette, neighbours, metric, assigned[i], distance[i]);
-                    assigned[i] = to;
-                    own[static_cast<std::size_t>(to)].Add(entries[i]);
-                }
-            });
+        ForEachPart(entries.size(), parts,
+                    [&](std::size_t part, std::size_t begin, std::size_t end) {
+                        std::vector<WholeMoments>& own = partSums[part];
+                        std::fill(own.begin(), own.end(), WholeMoments{});
+                        for (std::size_t i = begin; i < end; ++i) {
+                            const Rgba& c = entries[i].colour;
+                            const int to = NearestFrom(c, entryLuma[i], palette, luma, neighbours,
+                                                       metric, assigned[i], distance[i]);
+                            assigned[i] = to;
+                            own[static_cast<std::size_t>(to)].Add(entries[i]);
+                        }
+                    });
         for (std::size_t j = 0; j < k; ++j) {
             sums[j] = WholeMoments{};
             for (const std::vector<WholeMoments>& own : partSums) {
