@@ -5,9 +5,10 @@
 # Pictures: the three composites of bench/corpora/make.sh (flat with transparency, smooth
 # gradients, photo-like), the composites of 50 and 200 small generated GIFs side by side
 # (64 x 48 each, made by the reference build, as the join bench makes them), one small picture
-# alone and one with fewer colours than any count; each at 256, 64, 16 and 8 colours, with and
-# without -dither. WORK=/some/folder moves the pictures from /tmp/brindlemark-bench,
-# COLOURS=256,8 and DITHER=0 or 1 narrow the set. Exit status 1 when any pair differs.
+# alone, one with fewer colours than any count and one whose k-means passes leave a colour
+# without entries; each at 256, 64, 16 and 8 colours, with and without -dither.
+# WORK=/some/folder moves the pictures from /tmp/brindlemark-bench, COLOURS=256,8 and DITHER=0 or
+# 1 narrow the set. Exit status 1 when any pair differs.
 set -euo pipefail
 # ImageMagick as Debian installs it, for the composites.
 export PATH=/usr/bin:$PATH
@@ -46,9 +47,38 @@ if [ ! -f "$pictures/single/done" ]; then
         -draw 'circle 30,15 34,15' +antialias -type TrueColor "bmp3:$pictures/single/few.bmp"
     touch "$pictures/single/done"
 fi
+# runs.bmp: 35 colours in runs of a few to 1500 pixels, where the k-means passes at 16 colours
+# leave a colour without entries and move it (a branch no other picture here reaches).
+if [ ! -f "$pictures/runs/done" ]; then
+    rm -rf "$pictures/runs" && mkdir -p "$pictures/runs"
+    python3 - "$pictures/runs/runs.bmp" <<'PYTHON'
+import struct
+import sys
+
+runs = ("42bd5c:1 09d1a0:1 7d396d:5 4d4461:1 9bf995:1 ac191b:30 4eeff2:1 964884:1500 ed84e0:1500 "
+        "18744a:30 8e6ca1:1 ba9303:2 22ca87:1 e3c947:1 c71b7c:5 cf96c6:200 e75228:1 954398:1 "
+        "a46ba5:200 25c445:1 89c133:5 815648:5 26ee7f:5 4271d9:1500 5b1d40:2 3e9d6f:1 641975:1500 "
+        "b591c9:1 0983b5:2 53cb9b:2 c51358:1500 6a3ce2:1 da886c:30 a17430:5 58d3a9:22")
+pixels = []
+for run in runs.split():
+    colour, count = run.split(":")
+    r, g, b = bytes.fromhex(colour)
+    pixels += [bytes((b, g, r))] * int(count)
+width = 32
+height = len(pixels) // width
+rows = [b"".join(pixels[y * width:(y + 1) * width]) for y in range(height - 1, -1, -1)]
+data = b"".join(rows)
+header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+with open(sys.argv[1], "wb") as out:
+    out.write(header + info + data)
+PYTHON
+    touch "$pictures/runs/done"
+fi
 inputs=("$work/corpora/flat/flat.bmp" "$work/corpora/smooth/smooth.bmp"
     "$work/corpora/photo/photo.bmp" "$pictures/small-50/composite.bmp"
-    "$pictures/small-200/composite.bmp" "$pictures/single/p0000.bmp" "$pictures/single/few.bmp")
+    "$pictures/small-200/composite.bmp" "$pictures/single/p0000.bmp" "$pictures/single/few.bmp"
+    "$pictures/runs/runs.bmp")
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
