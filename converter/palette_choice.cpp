@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <queue>
 
 #include "converter/convert_error.h"
@@ -52,6 +54,30 @@ double CutGain(const Moments& a, const Moments& b, const ColourMetric& metric) {
            (4096 * (dr * dr + dg * dg + db * db) + metric.lumaWeight * y * y);
 }
 
+// Pixel count and channel sums as whole numbers: the k-means passes add one entry at a time, and
+// whole numbers add faster than doubles, to the same sums (far below 2^53).
+struct WholeMoments {
+    std::uint64_t w = 0, r = 0, g = 0, b = 0;
+
+    void Add(const HistogramEntry& e) {
+        w += e.count;
+        r += e.count * e.colour.r;
+        g += e.count * e.colour.g;
+        b += e.count * e.colour.b;
+    }
+    void Add(const WholeMoments& m) {
+        w += m.w;
+        r += m.r;
+        g += m.g;
+        b += m.b;
+    }
+    Rgba Mean() const {
+        const Moments m{static_cast<double>(w), static_cast<double>(r), static_cast<double>(g),
+                        static_cast<double>(b)};
+        return m.Mean();
+    }
+};
+
 // A range of histogram entries and its best cut: entries whose channel `axis` is at most `cut`
 // go to one side. `gain` is how much the cut lowers the squared error.
 struct Box {
@@ -63,23 +89,44 @@ struct Box {
     bool operator<(const Box& other) const { return gain < other.gain; }
 };
 
+// The moments of a box's entries by value of each channel.
+using ByValue = std::array<std::array<Moments, 256>, 3>;
+
+// `byValue` is room for the counts, its contents left over from earlier boxes.
 Box MakeBox(const std::vector<HistogramEntry>& entries, std::size_t begin, std::size_t end,
-            const ColourMetric& metric) {
+            const ColourMetric& metric, ByValue& byValue) {
     Box box{begin, end, {}, 0, -1, 0};
-    std::array<Moments, 256> byValue;
+    // Each channel's range first: a cut outside it leaves one side empty, so only the values
+    // inside are counted and tried.
+    int lo[3] = {255, 255, 255};
+    int hi[3] = {0, 0, 0};
+    for (std::size_t i = begin; i < end; ++i) {
+        const Rgba& c = entries[i].colour;
+        lo[0] = std::min<int>(lo[0], c.r);
+        hi[0] = std::max<int>(hi[0], c.r);
+        lo[1] = std::min<int>(lo[1], c.g);
+        hi[1] = std::max<int>(hi[1], c.g);
+        lo[2] = std::min<int>(lo[2], c.b);
+        hi[2] = std::max<int>(hi[2], c.b);
+    }
     for (int axis = 0; axis < 3; ++axis) {
-        byValue.fill(Moments{});
-        for (std::size_t i = begin; i < end; ++i) {
-            byValue[Channel(entries[i].colour, axis)].Add(entries[i]);
-        }
-        if (axis == 0) {
-            for (const Moments& m : byValue) {
-                box.moments.Add(m);
-            }
-        }
+        auto& counts = byValue[static_cast<std::size_t>(axis)];
+        std::fill(counts.begin() + lo[axis], counts.begin() + hi[axis] + 1, Moments{});
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        const HistogramEntry& e = entries[i];
+        byValue[0][e.colour.r].Add(e);
+        byValue[1][e.colour.g].Add(e);
+        byValue[2][e.colour.b].Add(e);
+    }
+    for (int v = lo[0]; v <= hi[0]; ++v) {
+        box.moments.Add(byValue[0][static_cast<std::size_t>(v)]);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto& counts = byValue[static_cast<std::size_t>(axis)];
         Moments below;
-        for (int v = 0; v < 255; ++v) {
-            below.Add(byValue[static_cast<std::size_t>(v)]);
+        for (int v = lo[axis]; v < hi[axis]; ++v) {
+            below.Add(counts[static_cast<std::size_t>(v)]);
             if (below.w == 0 || below.w == box.moments.w) {
                 continue;
             }
@@ -102,7 +149,8 @@ std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours
                                const ColourMetric& metric, std::vector<int>& assigned) {
     std::priority_queue<Box> open;
     std::vector<Box> done;
-    open.push(MakeBox(entries, 0, entries.size(), metric));
+    auto byValue = std::make_unique<ByValue>();
+    open.push(MakeBox(entries, 0, entries.size(), metric, *byValue));
     while (!open.empty() && static_cast<int>(open.size() + done.size()) < colours) {
         const Box box = open.top();
         open.pop();
@@ -115,8 +163,8 @@ std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours
             entries.begin() + static_cast<std::ptrdiff_t>(box.end),
             [&](const HistogramEntry& e) { return Channel(e.colour, box.axis) <= box.cut; });
         const auto split = static_cast<std::size_t>(middle - entries.begin());
-        open.push(MakeBox(entries, box.begin, split, metric));
-        open.push(MakeBox(entries, split, box.end, metric));
+        open.push(MakeBox(entries, box.begin, split, metric, *byValue));
+        open.push(MakeBox(entries, split, box.end, metric, *byValue));
     }
     for (; !open.empty(); open.pop()) {
         done.push_back(open.top());
@@ -137,78 +185,170 @@ std::vector<Rgba> CutIntoBoxes(std::vector<HistogramEntry>& entries, int colours
 // sort orders them. An entry at distance d from its colour can only be nearer to a colour within
 // 4 d of it (the distance is a squared norm), so each list holds the colours within four times
 // the farthest distance of the colour's entries; most lists are short, and sorting only those is
-// what keeps a k-means pass cheap at 256 colours.
+// what keeps a k-means pass cheap at 256 colours. The distances between colours are kept from
+// one pass to the next: only those of the colours that moved are computed again.
 class Neighbours {
   public:
+    explicit Neighbours(std::size_t k)
+        : k_(k),
+          r_(k),
+          g_(k),
+          b_(k),
+          known_(k),
+          distance_(new int[k * k]),
+          start_(k + 1, 0),
+          closest_(k, kFar),
+          list_(new std::uint64_t[k * k]) {}
+
     // `farthest[a]`: the greatest distance from colour a to an entry it holds.
-    Neighbours(const std::vector<Rgba>& palette, const ColourMetric& metric,
-               const std::vector<std::int64_t>& farthest)
-        : start_(palette.size() + 1, 0), closest_(palette.size(), kFar) {
-        const std::size_t k = palette.size();
-        std::vector<int> distance(k * k);
-        for (std::size_t a = 0; a < k; ++a) {
-            for (std::size_t b = a + 1; b < k; ++b) {
-                const int d = metric.Distance(palette[a], palette[b]);
-                distance[a * k + b] = d;
-                distance[b * k + a] = d;
-                closest_[a] = std::min<std::int64_t>(closest_[a], d);
-                closest_[b] = std::min<std::int64_t>(closest_[b], d);
+    void Update(const std::vector<Rgba>& palette, const ColourMetric& metric,
+                const std::vector<std::int64_t>& farthest) {
+        std::vector<std::size_t> moved, kept;
+        for (std::size_t a = 0; a < k_; ++a) {
+            if (first_ || !(palette[a] == known_[a])) {
+                known_[a] = palette[a];
+                r_[a] = palette[a].r;
+                g_[a] = palette[a].g;
+                b_[a] = palette[a].b;
+                moved.push_back(a);
+            } else {
+                kept.push_back(a);
             }
         }
-        for (std::size_t a = 0; a < k; ++a) {
-            const std::int64_t reach = 4 * farthest[a];
-            const std::size_t begin = list_.size();
-            for (std::size_t b = 0; b < k; ++b) {
-                if (b != a && distance[a * k + b] < reach) {
-                    list_.push_back(static_cast<std::uint64_t>(distance[a * k + b]) << 8 | b);
+        first_ = false;
+        for (const std::size_t a : moved) {
+            int* row = distance_.get() + a * k_;
+            const std::int16_t r = r_[a], g = g_[a], b = b_[a];
+            const int weight = metric.lumaWeight;
+            // Differences and luma in 16 bits, their squares in 32: the compiler multiplies
+            // several at once.
+            for (std::size_t c = 0; c < k_; ++c) {
+                const auto dr = static_cast<std::int16_t>(r_[c] - r);
+                const auto dg = static_cast<std::int16_t>(g_[c] - g);
+                const auto db = static_cast<std::int16_t>(b_[c] - b);
+                const auto y = static_cast<std::int16_t>(ColourMetric::kLumaR * dr +
+                                                         ColourMetric::kLumaG * dg +
+                                                         ColourMetric::kLumaB * db);
+                row[c] = 4096 * (dr * dr + dg * dg + db * db) + weight * (y * y);
+            }
+            // A colour is not its own neighbour: no distance reaches the largest int.
+            row[a] = kSelf;
+            // The rows of the other colours that moved are computed whole.
+            for (const std::size_t c : kept) {
+                distance_[c * k_ + a] = row[c];
+            }
+        }
+        std::size_t size = 0;
+        for (std::size_t a = 0; a < k_; ++a) {
+            const int* row = distance_.get() + a * k_;
+            // Every distance is below kSelf, so a reach beyond it takes every other colour.
+            const int reach = static_cast<int>(std::min<std::int64_t>(4 * farthest[a], kSelf));
+            const std::size_t begin = size;
+            std::uint64_t* list = list_.get();
+            auto take = [&](std::size_t c) {
+                list[size] = static_cast<std::uint64_t>(row[c]) << 8 | c;
+                size += row[c] < reach ? 1 : 0;
+            };
+            // The row by blocks: the least distance of a block, found for several at once, is
+            // the row's least so far, and a block whose least is out of reach adds nothing.
+            constexpr std::size_t kBlock = 8;
+            int closest = kSelf;
+            std::size_t c = 0;
+            for (; c + kBlock <= k_; c += kBlock) {
+                int least = kSelf;
+                for (std::size_t j = 0; j < kBlock; ++j) {
+                    least = std::min(least, row[c + j]);
+                }
+                closest = std::min(closest, least);
+                if (least < reach) {
+                    for (std::size_t j = 0; j < kBlock; ++j) {
+                        take(c + j);
+                    }
                 }
             }
-            std::sort(list_.begin() + static_cast<std::ptrdiff_t>(begin), list_.end());
-            start_[a + 1] = list_.size();
+            for (; c < k_; ++c) {
+                closest = std::min(closest, row[c]);
+                take(c);
+            }
+            closest_[a] = closest;
+            std::sort(list + begin, list + size);
+            start_[a + 1] = size;
         }
     }
     /// The distance from colour a to the nearest other colour.
     std::int64_t Closest(std::size_t a) const { return closest_[a]; }
-    const std::uint64_t* Begin(std::size_t a) const { return list_.data() + start_[a]; }
-    const std::uint64_t* End(std::size_t a) const { return list_.data() + start_[a + 1]; }
+    const std::uint64_t* Begin(std::size_t a) const { return list_.get() + start_[a]; }
+    const std::uint64_t* End(std::size_t a) const { return list_.get() + start_[a + 1]; }
 
   private:
     static constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max();
+    static constexpr int kSelf = std::numeric_limits<int>::max();
+    std::size_t k_;
+    std::vector<std::int16_t> r_, g_, b_;  // the colours' channels side by side, for the rows
+    std::vector<Rgba> known_;              // the colours the distances are of
+    bool first_ = true;
+    // k x k, each row written in full before it is read: left uninitialised, not zeroed.
+    std::unique_ptr<int[]> distance_;
     std::vector<std::size_t> start_;
-    std::vector<std::uint64_t> list_;
     std::vector<std::int64_t> closest_;
+    std::unique_ptr<std::uint64_t[]> list_;  // the lists one after the other, at most k x k
 };
+
+// The distance between two colours by the metric, their luma given: luma is linear, so the luma
+// of their difference is the difference of theirs, which each pass finds once per colour.
+inline int DistanceByLuma(const Rgba& a, int lumaA, const Rgba& b, int lumaB,
+                          const ColourMetric& metric) {
+    const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    const int y = lumaA - lumaB;
+    return 4096 * (dr * dr + dg * dg + db * db) + metric.lumaWeight * y * y;
+}
+
+int LumaOf(const Rgba& c) {
+    return ColourMetric::Luma(c.r, c.g, c.b);
+}
 
 // The palette colour nearest to c, searched outwards from colour `from`: a colour nearer to c
 // than `from` is lies within twice their distance of `from`, so the search stops there. The
 // distance is a squared norm, so when c lies within less than half the way from `from` to its
-// nearest neighbour, no other colour is as near and nothing is searched.
-int NearestFrom(const Rgba& c, const std::vector<Rgba>& palette, const Neighbours& neighbours,
-                const ColourMetric& metric, int from) {
+// nearest neighbour, no other colour is as near and nothing is searched. Once a colour at distance
+// e from c is found, a colour as near lies within (sqrt(d) + sqrt(e))^2 of `from`, d the distance
+// from c to `from`, and the search stops there instead. `distance` is d, and gets the distance to
+// the colour returned. `lumaC` and `luma` are the luma of c and of the palette's colours.
+int NearestFrom(const Rgba& c, int lumaC, const std::vector<Rgba>& palette,
+                const std::vector<int>& luma, const Neighbours& neighbours,
+                const ColourMetric& metric, int from, int& distance) {
     const auto a = static_cast<std::size_t>(from);
     int best = from;
-    int bestDistance = metric.Distance(c, palette[a]);
+    int bestDistance = distance;
     if (std::int64_t{4} * bestDistance < neighbours.Closest(a)) {
         return best;
     }
     // Four times a distance can pass 31 bits.
-    const std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(bestDistance) << 8;
+    const int start = bestDistance;
+    std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(start) << 8;
     for (const std::uint64_t* n = neighbours.Begin(a); n != neighbours.End(a) && *n < reach; ++n) {
-        const int index = static_cast<int>(*n & 0xFF);
-        const int d = metric.Distance(c, palette[static_cast<std::size_t>(index)]);
+        const auto index = static_cast<int>(*n & 0xFF);
+        const auto x = static_cast<std::size_t>(index);
+        const int d = DistanceByLuma(c, lumaC, palette[x], luma[x], metric);
         if (d < bestDistance || (d == bestDistance && index < best)) {
             bestDistance = d;
             best = index;
+            // Rounded up by a whole unit, far above the error of the square root: a reach a
+            // little too long searches one colour more, never one too few.
+            const double within = static_cast<double>(start) + static_cast<double>(d) +
+                                  2 * std::sqrt(static_cast<double>(start) * d) + 1;
+            reach = std::min(reach, (static_cast<std::uint64_t>(within) + 1) << 8);
         }
     }
+    distance = bestDistance;
     return best;
 }
 
 // Lloyd's k-means over the histogram, starting from the boxes: each entry goes to its nearest
 // palette colour, and each colour moves to the mean of its entries, until nothing moves. A
 // colour left without entries moves to the entry that costs the most error where it is. The
-// entries are shared out over `threads`; each part's sums are whole numbers far below 2^53, so
-// adding them up in any order gives the same means as one thread does.
+// entries are shared out over `threads`; each part's sums are whole numbers, added exactly, so
+// the means are those one thread finds.
 void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palette,
             const ColourMetric& metric, std::vector<int>& assigned, int iterations, int threads) {
     const std::size_t k = palette.size();
@@ -216,20 +356,38 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
         return;
     }
     const std::size_t parts = PartsFor(entries.size(), threads, 4096);
-    std::vector<std::vector<Moments>> partSums(parts, std::vector<Moments>(k));
+    std::vector<std::vector<WholeMoments>> partSums(parts, std::vector<WholeMoments>(k));
     std::vector<std::vector<std::int64_t>> partFarthest(parts, std::vector<std::int64_t>(k));
-    std::vector<Moments> sums(k);
-    std::vector<double> cost(entries.size());
+    std::vector<WholeMoments> sums(k);
+    // Each entry's distance to its colour: the first pass over the entries finds it, and the
+    // second starts its search from it and leaves the distance to the colour it chose.
+    std::vector<int> distance(entries.size());
+    // Which colours moved since the last pass: an entry whose colour did not still has the
+    // distance its search left.
+    std::vector<std::uint8_t> moved(k, 1);
+    std::vector<Rgba> last(palette);
+    std::vector<int> entryLuma(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entryLuma[i] = LumaOf(entries[i].colour);
+    }
+    std::vector<int> luma(k);
     std::vector<std::int64_t> farthest(k);
+    Neighbours neighbours(k);
     for (int it = 0; it < iterations; ++it) {
+        for (std::size_t j = 0; j < k; ++j) {
+            luma[j] = LumaOf(palette[j]);
+        }
         ForEachPart(entries.size(), parts,
                     [&](std::size_t part, std::size_t begin, std::size_t end) {
                         std::vector<std::int64_t>& far = partFarthest[part];
                         std::fill(far.begin(), far.end(), 0);
                         for (std::size_t i = begin; i < end; ++i) {
                             const auto a = static_cast<std::size_t>(assigned[i]);
-                            far[a] = std::max<std::int64_t>(
-                                far[a], metric.Distance(entries[i].colour, palette[a]));
+                            if (moved[a] != 0) {
+                                distance[i] = DistanceByLuma(entries[i].colour, entryLuma[i],
+                                                             palette[a], luma[a], metric);
+                            }
+                            far[a] = std::max<std::int64_t>(far[a], distance[i]);
                         }
                     });
         for (std::size_t a = 0; a < k; ++a) {
@@ -238,27 +396,26 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                 farthest[a] = std::max(farthest[a], far[a]);
             }
         }
-        const Neighbours neighbours(palette, metric, farthest);
+        neighbours.Update(palette, metric, farthest);
         ForEachPart(entries.size(), parts,
                     [&](std::size_t part, std::size_t begin, std::size_t end) {
-                        std::vector<Moments>& own = partSums[part];
-                        std::fill(own.begin(), own.end(), Moments{});
+                        std::vector<WholeMoments>& own = partSums[part];
+                        std::fill(own.begin(), own.end(), WholeMoments{});
                         for (std::size_t i = begin; i < end; ++i) {
                             const Rgba& c = entries[i].colour;
-                            const int to = NearestFrom(c, palette, neighbours, metric, assigned[i]);
+                            const int to = NearestFrom(c, entryLuma[i], palette, luma, neighbours,
+                                                       metric, assigned[i], distance[i]);
                             assigned[i] = to;
                             own[static_cast<std::size_t>(to)].Add(entries[i]);
-                            cost[i] = static_cast<double>(entries[i].count) *
-                                      metric.Distance(c, palette[static_cast<std::size_t>(to)]);
                         }
                     });
         for (std::size_t j = 0; j < k; ++j) {
-            sums[j] = Moments{};
-            for (const std::vector<Moments>& own : partSums) {
+            sums[j] = WholeMoments{};
+            for (const std::vector<WholeMoments>& own : partSums) {
                 sums[j].Add(own[j]);
             }
         }
-        bool moved = false;
+        bool anyMoved = false;
         std::vector<std::size_t> empty;
         for (std::size_t j = 0; j < k; ++j) {
             if (sums[j].w == 0) {
@@ -266,10 +423,15 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                 continue;
             }
             const Rgba mean = sums[j].Mean();
-            moved = moved || !(mean == palette[j]);
+            anyMoved = anyMoved || !(mean == palette[j]);
             palette[j] = mean;
         }
         if (!empty.empty()) {
+            // What each entry costs where it is, from its distance to the colour it chose.
+            std::vector<double> cost(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                cost[i] = static_cast<double>(entries[i].count) * distance[i];
+            }
             std::vector<std::size_t> order(entries.size());
             for (std::size_t i = 0; i < order.size(); ++i) {
                 order[i] = i;
@@ -281,11 +443,16 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
             for (std::size_t j = 0; j < take && cost[order[j]] > 0; ++j) {
                 palette[empty[j]] = entries[order[j]].colour;
                 assigned[order[j]] = static_cast<int>(empty[j]);
-                moved = true;
+                distance[order[j]] = 0;  // the colour is the entry's own
+                anyMoved = true;
             }
         }
-        if (!moved) {
+        if (!anyMoved) {
             break;
+        }
+        for (std::size_t j = 0; j < k; ++j) {
+            moved[j] = palette[j] == last[j] ? 0 : 1;
+            last[j] = palette[j];
         }
     }
 }

@@ -1,14 +1,16 @@
 #include "converter/palette_search.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace converter {
 namespace {
 
-constexpr int kCoarseBits = 4;
-constexpr int kFineBits = 6;
-constexpr std::uint16_t kCoarseQueries = 64;
+// Bits a channel of each level's cells. Most pictures ask a few colours in each of many cells of
+// 4 bits: filling each of those from the whole palette would cost more than all their searches.
+constexpr int kLevelBits[] = {2, 3, 4, 6};
+constexpr std::uint16_t kAskedQueries = 64;
 constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
 constexpr int kLumaSum = ColourMetric::kLumaR + ColourMetric::kLumaG + ColourMetric::kLumaB;
 
@@ -34,9 +36,16 @@ PaletteSearch::PaletteSearch(const std::vector<Rgba>& palette, ColourMetric metr
       rememberedEntry_(std::size_t{1} << kRememberedBits, 0),
       palette_(palette),
       metric_(metric),
-      coarse_{kCoarseBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kCoarseBits), kUnset)},
-      fine_{kFineBits, std::vector<std::uint32_t>(std::size_t{1} << (3 * kFineBits), kUnset)},
-      coarseQueries_(std::size_t{1} << (3 * kCoarseBits), 0) {
+      askedQueries_(std::size_t{1} << (3 * kLevelBits[kAsked]), 0) {
+    static_assert(std::size(kLevelBits) == kLevels);
+    // The smallest cells (a megabyte of offsets) are set up when a cell first has enough queries
+    // to go on to them: most pictures of a few thousand colours never do.
+    for (std::size_t i = 0; i < kLevels; ++i) {
+        levels_[i].bits = kLevelBits[i];
+        if (i <= kAsked) {
+            levels_[i].start.assign(std::size_t{1} << (3 * kLevelBits[i]), kUnset);
+        }
+    }
     for (std::size_t i = 0; i < palette.size(); ++i) {
         all_.push_back(static_cast<std::uint8_t>(i));
     }
@@ -56,22 +65,29 @@ void PaletteSearch::FillCell(Level& level, std::uint32_t cell, const std::uint8_
     // are bounded term by term: the R, G, B gaps per channel, the luma gap from the range of luma
     // differences over the cell (a bound that is loose keeps an extra candidate, never loses one).
     const int weight = metric_.lumaWeight;
-    int near[256];
-    int far[256];
+    // The entries' channels side by side first, so that the bounds below are computed for
+    // several entries at once.
+    int pr[256], pg[256], pb[256];
     for (int k = 0; k < fromCount; ++k) {
         const Rgba& p = palette_[from[k]];
-        const int lo = ColourMetric::Luma(r0 - p.r, g0 - p.g, b0 - p.b);
+        pr[k] = p.r;
+        pg[k] = p.g;
+        pb[k] = p.b;
+    }
+    int near[256];
+    int bound = std::numeric_limits<int>::max();
+    for (int k = 0; k < fromCount; ++k) {
+        const int lo = ColourMetric::Luma(r0 - pr[k], g0 - pg[k], b0 - pb[k]);
         const int hi = lo + kLumaSum * (side - 1);
         const int lumaNear = lo > 0 ? lo * lo : (hi < 0 ? hi * hi : 0);
         const int lumaFar = std::max(lo * lo, hi * hi);
-        near[k] = 4096 * (NearGap(p.r, r0, r1) + NearGap(p.g, g0, g1) + NearGap(p.b, b0, b1)) +
-                  weight * lumaNear;
-        far[k] = 4096 * (FarGap(p.r, r0, r1) + FarGap(p.g, g0, g1) + FarGap(p.b, b0, b1)) +
-                 weight * lumaFar;
-    }
-    int bound = std::numeric_limits<int>::max();
-    for (int k = 0; k < fromCount; ++k) {
-        bound = std::min(bound, far[k]);
+        near[k] =
+            4096 * (NearGap(pr[k], r0, r1) + NearGap(pg[k], g0, g1) + NearGap(pb[k], b0, b1)) +
+            weight * lumaNear;
+        const int far =
+            4096 * (FarGap(pr[k], r0, r1) + FarGap(pg[k], g0, g1) + FarGap(pb[k], b0, b1)) +
+            weight * lumaFar;
+        bound = std::min(bound, far);
     }
     // The entry whose greatest distance is the bound is always kept, so a list is never empty.
     const std::size_t start = candidates_.size();
@@ -85,14 +101,34 @@ void PaletteSearch::FillCell(Level& level, std::uint32_t cell, const std::uint8_
     level.start[cell] = static_cast<std::uint32_t>(start);
 }
 
-void PaletteSearch::FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    const std::uint32_t parent = CellOf(kCoarseBits, r, g, b);
+// An entry that is nearest somewhere in a cell is nearest there in the cell around it too, so it
+// is on that cell's list: a list taken from the larger cell's loses no answer.
+std::uint32_t PaletteSearch::ListOf(std::size_t level, std::uint32_t r, std::uint32_t g,
+                                    std::uint32_t b) {
+    Level& own = levels_[level];
+    const std::uint32_t cell = CellOf(own.bits, r, g, b);
+    if (own.start[cell] == kUnset) {
+        if (level == 0) {
+            FillCell(own, cell, all_.data(), static_cast<int>(all_.size()));
+        } else {
+            FillFrom(own, cell, ListOf(level - 1, r, g, b));
+        }
+    }
+    return own.start[cell];
+}
+
+void PaletteSearch::StartSmallest() {
+    Level& level = levels_[kLevels - 1];
+    level.start.assign(std::size_t{1} << (3 * level.bits), kUnset);
+}
+
+void PaletteSearch::FillFrom(Level& level, std::uint32_t cell, std::uint32_t parent) {
     // The parent's list is copied first: filling may move candidates_.
     std::uint8_t from[256];
-    const std::uint8_t* list = candidates_.data() + coarse_.start[parent];
+    const std::uint8_t* list = candidates_.data() + parent;
     const int count = list[0] + 1;
     std::copy_n(list + 1, count, from);
-    FillCell(fine_, CellOf(kFineBits, r, g, b), from, count);
+    FillCell(level, cell, from, count);
 }
 
 int PaletteSearch::Nearest(int r, int g, int b) {
@@ -103,22 +139,30 @@ int PaletteSearch::Nearest(int r, int g, int b) {
     if (rememberedColour_[slot] == colour) {
         return rememberedEntry_[slot];
     }
-    const std::uint32_t parent = CellOf(kCoarseBits, ur, ug, ub);
-    if (coarse_.start[parent] == kUnset) {
-        FillCell(coarse_, parent, all_.data(), static_cast<int>(all_.size()));
+    const std::uint32_t asked = CellOf(kLevelBits[kAsked], ur, ug, ub);
+    // Filling moves candidates_: each list's place is taken before its address. The cells are
+    // looked up here first, and ListOf called only to fill one: most queries of a photograph
+    // find their cell filled.
+    std::uint32_t start = levels_[kAsked].start[asked];
+    if (start == kUnset) {
+        start = ListOf(kAsked, ur, ug, ub);
     }
-    const std::uint8_t* list = candidates_.data() + coarse_.start[parent];
-    // Filling a small cell costs several times a search of its large cell's list, and pays only
-    // when more queries fall into it: so a large cell's first queries search its list, and the
-    // busy ones (photographs, dithering) go on to small cells.
-    if (coarseQueries_[parent] < kCoarseQueries) {
-        ++coarseQueries_[parent];
-    } else {
-        const std::uint32_t cell = CellOf(kFineBits, ur, ug, ub);
-        if (fine_.start[cell] == kUnset) {
-            FillFine(ur, ug, ub);
+    const std::uint8_t* list = candidates_.data() + start;
+    // Filling a small cell costs several times a search of the list of the cell around it, and
+    // pays only when more queries fall into it: so a cell's first queries search its list, and
+    // the busy ones (photographs, dithering) go on to the small cells.
+    if (askedQueries_[asked] < kAskedQueries) {
+        ++askedQueries_[asked];
+        if (askedQueries_[asked] == kAskedQueries && levels_[kAsked + 1].start.empty()) {
+            StartSmallest();
         }
-        list = candidates_.data() + fine_.start[cell];
+    } else {
+        Level& level = levels_[kAsked + 1];  // set up when the first cell got this far
+        const std::uint32_t cell = CellOf(level.bits, ur, ug, ub);
+        if (level.start[cell] == kUnset) {
+            FillFrom(level, cell, start);
+        }
+        list = candidates_.data() + level.start[cell];
     }
     const int count = list[0] + 1;
     const std::uint8_t* candidate = list + 1;

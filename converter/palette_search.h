@@ -10,10 +10,10 @@ namespace converter {
 
 /// Finds the palette entry nearest to a colour by a ColourMetric, exactly and fast: colour space
 /// is cut into cells, and each cell, when first asked, keeps the few entries that can be nearest to
-/// any colour inside it, so one query compares only those. Cells come in two sizes: the small
-/// ones take their few entries from the large cell around them, and queries use them once their
-/// large cell has had enough queries to pay for filling them. Which cells answer a query never
-/// changes the answer.
+/// any colour inside it, so one query compares only those. Cells come in four sizes, each taking
+/// its entries from the larger cell around it (the largest from the whole palette): queries use
+/// the third size, and the smallest once their cell of the third size has had enough queries to
+/// pay for filling them. Which cells answer a query never changes the answer.
 class PaletteSearch {
   public:
     /// Searches `palette` (at most 256 entries, at least one) by `metric`.
@@ -29,7 +29,14 @@ class PaletteSearch {
         std::vector<std::uint32_t> start;
     };
     void FillCell(Level& level, std::uint32_t cell, const std::uint8_t* from, int fromCount);
-    void FillFine(std::uint32_t r, std::uint32_t g, std::uint32_t b);
+    // The offset of the list of levels_[level]'s cell around (r, g, b), filling it (and the
+    // larger cells around it) when unset.
+    std::uint32_t ListOf(std::size_t level, std::uint32_t r, std::uint32_t g, std::uint32_t b);
+    // Fills `level`'s cell from the list at offset `parent` in candidates_, that of the cell of
+    // the next larger size around it.
+    // Both are kept out of Nearest, whose every query would otherwise pay for their code.
+    [[gnu::noinline]] void FillFrom(Level& level, std::uint32_t cell, std::uint32_t parent);
+    [[gnu::noinline]] void StartSmallest();
 
     // The answers so far, by colour: pictures repeat colours, which then cost one look-up. A slot
     // holds a colour (kNoColour when empty) and its nearest entry; a colour whose slot another
@@ -41,10 +48,12 @@ class PaletteSearch {
 
     std::vector<Rgba> palette_;
     ColourMetric metric_;
-    Level coarse_;
-    Level fine_;
-    std::vector<std::uint16_t> coarseQueries_;  // queries each large cell answered itself
-    std::vector<std::uint8_t> all_;             // 0 .. n - 1, the candidates of the whole space
+    // From the largest cells to the smallest; queries start at kAsked.
+    static constexpr std::size_t kLevels = 4;
+    static constexpr std::size_t kAsked = 2;
+    Level levels_[kLevels];
+    std::vector<std::uint16_t> askedQueries_;  // queries each cell of levels_[kAsked] answered
+    std::vector<std::uint8_t> all_;            // 0 .. n - 1, the candidates of the whole space
     // Each cell's list: its length less one, then the entries' indices in increasing order.
     std::vector<std::uint8_t> candidates_;
 };

@@ -99,6 +99,49 @@ INSTANTIATE_TEST_SUITE_P(Palettes, NearestEntry,
                                            SearchCase{256, 0, 255, 10}, SearchCase{256, 1, 12, 8},
                                            SearchCase{256, 4, 40, 30}));
 
+// Greys a fixed step apart, with the palette's order shuffled: a grey halfway between two entries
+// is as near to both, and the lower index must win. Each cell's list comes from the larger cell
+// around it, so an entry dropped on a tie anywhere in that chain shows here. Every grey is asked,
+// and enough colours around each that its cells' smallest size answers as well.
+struct RampCase {
+    int step;
+    int lumaWeight;
+};
+
+void PrintTo(const RampCase& c, std::ostream* os) {
+    *os << "step " << c.step << ", luma weight " << c.lumaWeight;
+}
+
+class NearestOnTies : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P(NearestOnTies, GoesToTheLowerIndex) {
+    const RampCase c = GetParam();
+    std::vector<Rgba> palette;
+    for (int v = 0; v <= 255; v += c.step) {
+        const auto u = static_cast<std::uint8_t>(v);
+        palette.push_back(Rgba{u, u, u, 255});
+    }
+    std::mt19937 random(static_cast<unsigned>(c.step));
+    std::shuffle(palette.begin(), palette.end(), random);
+    const ColourMetric metric{c.lumaWeight};
+    PaletteSearch search(palette, metric);
+    std::uniform_int_distribution<int> offset(-3, 3);
+    for (int round = 0; round < 80; ++round) {
+        for (int v = 0; v <= 255; ++v) {
+            const int r = round == 0 ? v : std::clamp(v + offset(random), 0, 255);
+            const int g = round == 0 ? v : std::clamp(v + offset(random), 0, 255);
+            const int b = round == 0 ? v : std::clamp(v + offset(random), 0, 255);
+            ASSERT_EQ(search.Nearest(r, g, b), ScanNearest(palette, metric, r, g, b))
+                << "colour " << r << "," << g << "," << b << ", round " << round;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramps, NearestOnTies,
+                         ::testing::Values(RampCase{2, 0}, RampCase{2, 1}, RampCase{4, 4},
+                                           RampCase{16, 1}, RampCase{17, 2}, RampCase{64, 0},
+                                           RampCase{255, 3}));
+
 TEST(ColourMetric, WeighsLumaOnTopOfTheChannels) {
     const ColourMetric plain{0};
     const ColourMetric weighted{1};
