@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -73,9 +74,11 @@ class Job {
     // loaded: it hands the converter the next picture, so that the two processes work at once.
     std::optional<QImage> PictureOf(int entry, const QString& source,
                                     const std::function<void()>& meanwhile = {});
-    // Copies the entry into the job's folder ahead of its turn and has the converter start on it.
-    // A failure is kept and reported by CopyIn in the entry's own turn, so that reports keep the
-    // list's order.
+    // Streaming, while entry `entry` is loaded and placed: the next entry, copied before, goes to
+    // the converter, and the one after it is copied, so that the converter never waits for a copy.
+    void WorkAhead(int entry);
+    // Copies the entry into the job's folder ahead of its turn. A failure is kept and reported by
+    // CopyIn in the entry's own turn, so that reports keep the list's order.
     void CopyAhead(int entry);
     // Has the converter start on an entry whose copy is in the job's folder.
     void ConvertAhead(int entry);
@@ -111,12 +114,13 @@ class Job {
     ResultSet results_;
     Canvas canvas_;
 
-    // The entry copied ahead of its turn, and the failure of that copy.
+    // The entries copied ahead of their turn, in list order, and the failures of those copies.
     struct CopiedAhead {
         int entry = 0;
         std::exception_ptr failure;
+        bool posted = false;  // handed to the converter
     };
-    std::optional<CopiedAhead> ahead_;
+    std::deque<CopiedAhead> ahead_;
 
     JoinResult result_;
     int part_ = 0;   // parts written so far (streaming)

@@ -93,7 +93,7 @@ void Job::RunStreaming() {
             RemoveFile(EntryCopy(j));
             continue;
         }
-        const std::optional<QImage> picture = PictureOf(j, source, [&] { CopyAhead(j + 1); });
+        const std::optional<QImage> picture = PictureOf(j, source, [&] { WorkAhead(j); });
         if (picture && Place(*picture, source)) {
             ++result_.placed;
         }
@@ -115,9 +115,12 @@ QString Job::EntryCopy(int entry) const {
 }
 
 bool Job::CopyIn(int entry, const QString& source) {
-    if (ahead_ && ahead_->entry == entry) {
-        const std::exception_ptr failure = ahead_->failure;
-        ahead_.reset();
+    while (!ahead_.empty() && ahead_.front().entry < entry) {
+        ahead_.pop_front();  // passed over: the job stopped before its turn
+    }
+    if (!ahead_.empty() && ahead_.front().entry == entry) {
+        const std::exception_ptr failure = ahead_.front().failure;
+        ahead_.pop_front();
         return report_.step(kCopyEntry, [&] {
             if (failure) {
                 std::rethrow_exception(failure);
@@ -127,19 +130,30 @@ bool Job::CopyIn(int entry, const QString& source) {
     return report_.step(kCopyEntry, [&] { CopyEntry(source, EntryCopy(entry)); });
 }
 
+void Job::WorkAhead(int entry) {
+    if (ahead_.empty() || ahead_.front().entry != entry + 1) {
+        CopyAhead(entry + 1);
+    }
+    for (CopiedAhead& next : ahead_) {
+        if (next.entry == entry + 1 && !next.failure && !next.posted) {
+            ConvertAhead(next.entry);
+            next.posted = true;
+        }
+    }
+    CopyAhead(entry + 2);
+}
+
 void Job::CopyAhead(int entry) {
-    if (entry > result_.entries || Stopped()) {
+    if (entry > result_.entries || Stopped() || (!ahead_.empty() && ahead_.back().entry >= entry)) {
         return;
     }
-    ahead_ = CopiedAhead{entry, nullptr};
+    CopiedAhead& copied = ahead_.emplace_back(CopiedAhead{entry, nullptr, false});
     try {
         CopyEntry(host_.EntryText(entry), EntryCopy(entry));
     } catch (...) {
-        ahead_->failure = std::current_exception();
+        copied.failure = std::current_exception();
         RemoveFile(EntryCopy(entry));
-        return;
     }
-    ConvertAhead(entry);
 }
 
 void Job::ConvertAhead(int entry) {
