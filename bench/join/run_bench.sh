@@ -48,12 +48,17 @@ corpus() {
 
 # time_into ARRAY COMMAND...: runs COMMAND once and appends "seconds kilobytes" to ARRAY (the peak
 # of the largest process, from /usr/bin/time).
+# The seconds are measured around /usr/bin/time to the millisecond (its own %e has two decimals,
+# too coarse for the small joins); they include starting /usr/bin/time, alike for every tool.
 time_into() {
     local -n into=$1
     shift
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
         { cat "$work/stderr.txt" >&2; return 1; }
-    into+=("$(tail -1 "$work/time.txt")")
+    end=$(date +%s%N)
+    into+=("$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }') $(tail -1 "$work/time.txt")")
 }
 # median ARRAY: the run of median time.
 median() {
@@ -164,7 +169,7 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
 report() {  # report NAME TOOL "seconds kilobytes" "PSNR SSIM" BYTES OUTPUT
     local seconds=${3% *} kb=${3#* }
     awk -v n="$1" -v t="$2" -v s="$seconds" -v kb="$kb" -v c="$count" -v cb="$composite_bytes" \
-        -v q="$4" -v b="$5" -v o="$6" 'BEGIN { split(q, v, " "); printf "%-22s %-11s %8.2f %9.2f %9.1f %8.2fx %9s %7s %9.0f   %s\n",
+        -v q="$4" -v b="$5" -v o="$6" 'BEGIN { split(q, v, " "); printf "%-22s %-11s %8.3f %9.2f %9.1f %8.2fx %9s %7s %9.0f   %s\n",
         n, t, s, 1000 * s / c, kb / 1024, kb * 1024 / cb, v[1], v[2], b / 1000, o }'
 }
 
