@@ -175,7 +175,7 @@ std::optional<QByteArray> ConverterSession::Request(const QStringList& arguments
     }
     if (!taken) {
         if (!process_.Running()) {
-            posted_.clear();
+            // Every request still posted has its answer by now: a fresh converter owes none.
             const int startError = process_.Start(converter_, {QStringLiteral("-batch")}, folder_);
             if (startError != 0) {
                 throw ConverterNotStartedError(converter_, startError);
