@@ -131,9 +131,7 @@ bool Job::CopyIn(int entry, const QString& source) {
 }
 
 void Job::WorkAhead(int entry) {
-    if (ahead_.empty() || ahead_.front().entry != entry + 1) {
-        CopyAhead(entry + 1);
-    }
+    CopyAhead(entry + 1);  // nothing to do when it was copied as the one after the entry before
     for (CopiedAhead& next : ahead_) {
         if (next.entry == entry + 1 && !next.failure && !next.posted) {
             ConvertAhead(next.entry);
