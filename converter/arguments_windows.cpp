@@ -38,6 +38,10 @@ std::vector<std::string> ProgramArguments(int, char**) {
     return args;
 }
 
+void ShowConverterName() {
+    // Windows names a process by its file, which is always the converter's own.
+}
+
 void UseBinaryStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);

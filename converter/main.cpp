@@ -11,6 +11,7 @@
 #include "converter/run.h"
 
 int main(int argc, char** argv) {
+    converter::ShowConverterName();
     const std::vector<std::string> args = converter::ProgramArguments(argc, argv);
     if (args.size() == 1 && args[0] == "-batch") {
         // Requests and answers are bytes: no newline translation.

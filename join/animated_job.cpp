@@ -127,6 +127,7 @@ class AnimatedJob {
 
     // Destroyed in reverse order: the converter first, the staged results, the scratch folder.
     std::optional<platform::JobFolder> folder_;
+    std::unique_ptr<platform::SealedProgram> sealed_;  // outlives the session that runs it
     ResultSet results_;
     std::optional<ConverterSession> session_;
     Canvas canvas_;
@@ -193,7 +194,7 @@ JoinResult AnimatedJob::Run() {
 }
 
 bool AnimatedJob::Prepare() {
-    return PrepareConverter(report_, folder_, session_);
+    return PrepareConverter(report_, folder_, sealed_, session_);
 }
 
 std::optional<Input> AnimatedJob::InputOf(int entry, const QString& source) {

@@ -112,6 +112,17 @@ void InstallConverter(const QByteArray& bytes, const QString& path) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+QString ReadyConverter(const QByteArray& bytes, const QString& folder,
+                       std::unique_ptr<platform::SealedProgram>& sealed) {
+    sealed = platform::SealedProgram::Create(bytes, "nconvert");
+    if (sealed) {
+        return sealed->Path();
+    }
+    const QString path = ConverterFile(folder);
+    InstallConverter(bytes, path);
+    return path;
+}
+
 QString ConverterOptions(bool dither, bool interlace, int colors) {
     QString options;
     if (dither) {

@@ -1,14 +1,17 @@
 #pragma once
-// The converter invocation: the converter travels inside the program as a resource, is written
-// into the job's scratch folder, and is run on files of that folder with one of two argument
-// lists. Its exit status and its one-line reason on standard error decide what the job reports.
+// The converter invocation: the converter travels inside the program as a resource, is sealed in
+// memory or written into the job's scratch folder, and is run on files of that folder with one of
+// two argument lists. Its exit status and its one-line reason on standard error decide what the job
+// reports.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "platform/runtime_error.h"
+#include "platform/sealed_program.h"
 
 namespace join {
 
@@ -25,6 +28,12 @@ QByteArray LoadConverterResource();
 // file holding exactly these bytes; anything else is removed and written afresh. Throws
 // platform::RuntimeError when it cannot.
 void InstallConverter(const QByteArray& bytes, const QString& path);
+
+// Makes the converter ready for a job whose folder is `folder`: sealed in memory where the system
+// starts programs from there (`sealed` then keeps it alive), otherwise written into the folder by
+// InstallConverter. Returns the path to start it by. Throws as InstallConverter.
+QString ReadyConverter(const QByteArray& bytes, const QString& folder,
+                       std::unique_ptr<platform::SealedProgram>& sealed);
 
 // The option arguments: "-dither " when dithering, "-i " when interlacing, then "-colors N" for a
 // colour count N of converter::kColourCounts (any other count gives no colour piece).

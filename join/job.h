@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "join/canvas.h"
@@ -28,10 +29,11 @@ namespace join {
 // background of their own, transparency or another output format.
 bool NeedsArrangement(const JoinOptions& options);
 
-// Takes the converter from the program's resources, makes the job's own scratch folder, writes
-// the converter into it and starts its session there. False when a step failed (reported once):
-// then nothing can be converted.
+// Takes the converter from the program's resources, makes the job's own scratch folder, makes
+// the converter ready (sealed in memory, or written into the folder) and starts its session there.
+// False when a step failed (reported once): then nothing can be converted.
 bool PrepareConverter(platform::ErrorReport& report, std::optional<platform::JobFolder>& folder,
+                      std::unique_ptr<platform::SealedProgram>& sealed,
                       std::optional<ConverterSession>& session);
 
 class Job {
@@ -110,6 +112,7 @@ class Job {
     // Destroyed in reverse order: the staged results first, then the converter, then the scratch
     // folder it runs in.
     std::optional<platform::JobFolder> folder_;
+    std::unique_ptr<platform::SealedProgram> sealed_;  // outlives the session that runs it
     std::optional<ConverterSession> session_;
     ResultSet results_;
     Canvas canvas_;

@@ -68,19 +68,19 @@ bool Job::Cancelled() {
 }
 
 bool PrepareConverter(platform::ErrorReport& report, std::optional<platform::JobFolder>& folder,
+                      std::unique_ptr<platform::SealedProgram>& sealed,
                       std::optional<ConverterSession>& session) {
     QByteArray converterBytes;
-    return report.step(kLoadConverter, [&] { converterBytes = LoadConverterResource(); }) &&
-           report.step(kPrepareScratch, [&] {
-               folder.emplace();
-               const QString converter = ConverterFile(folder->Path());
-               InstallConverter(converterBytes, converter);
-               session.emplace(converter, folder->Path());
-           });
+    return report.step(kLoadConverter, [&] {
+        converterBytes = LoadConverterResource();
+    }) && report.step(kPrepareScratch, [&] {
+        folder.emplace();
+        session.emplace(ReadyConverter(converterBytes, folder->Path(), sealed), folder->Path());
+    });
 }
 
 bool Job::Prepare() {
-    return PrepareConverter(report_, folder_, session_);
+    return PrepareConverter(report_, folder_, sealed_, session_);
 }
 
 void Job::RunStreaming() {

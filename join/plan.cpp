@@ -30,14 +30,15 @@ namespace join {
 
 struct ConverterHeaderSource::Parts {
     platform::JobFolder folder;
+    std::unique_ptr<platform::SealedProgram> sealed;  // outlives the session that runs it
     std::optional<ConverterSession> session;
     int framesTaken = 0;  // numbers the folders of frames, so that no two meet
 };
 
 ConverterHeaderSource::ConverterHeaderSource() : parts_(std::make_unique<Parts>()) {
-    const QString converter = ConverterFile(parts_->folder.Path());
-    InstallConverter(LoadConverterResource(), converter);
-    parts_->session.emplace(converter, parts_->folder.Path());
+    const QString& folder = parts_->folder.Path();
+    parts_->session.emplace(ReadyConverter(LoadConverterResource(), folder, parts_->sealed),
+                            folder);
 }
 
 ConverterHeaderSource::~ConverterHeaderSource() = default;

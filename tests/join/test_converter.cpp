@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -6,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QOperatingSystemVersion>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -282,6 +286,44 @@ TEST(Converter, InstallReusesOnlyAnEqualFile) {
     join::InstallConverter(bytes, path);
     EXPECT_FALSE(QFileInfo(path).isSymLink());
     EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+TEST(Converter, ReadyConverterRunsFromSealedMemoryOrFromTheFolder) {
+    const QByteArray bytes = join::LoadConverterResource();
+    for (const bool sealing : {true, false}) {
+        SCOPED_TRACE(sealing ? "sealed in memory" : "written into the folder");
+        platform::SealedProgram::AllowForTesting(sealing);
+        QTemporaryDir dir;
+        const QString gif = dir.path() + "/in.gif";
+        ASSERT_TRUE(jointest::MakeSolidGif(4, 3, Qt::red, gif));
+        std::unique_ptr<platform::SealedProgram> sealed;
+        const QString converter = join::ReadyConverter(bytes, dir.path(), sealed);
+        platform::SealedProgram::AllowForTesting(true);
+        EXPECT_TRUE(join::RunConverter(converter, join::BitmapArguments(gif), gif));
+        const QImage bitmap(dir.path() + "/in.bmp");
+        ASSERT_EQ(bitmap.size(), QSize(4, 3));
+        EXPECT_EQ(bitmap.pixel(3, 2), QColor(Qt::red).rgb());
+        const bool written = QFileInfo::exists(join::ConverterFile(dir.path()));
+#ifdef __linux__
+        EXPECT_EQ(sealed != nullptr, sealing);
+        EXPECT_EQ(written, !sealing);
+        if (sealed) {
+            EXPECT_FALSE(converter.startsWith(dir.path()));
+            // Sealed: nothing can change the bytes once they are checked.
+            const int fd = ::open(QFile::encodeName(converter).constData(), O_WRONLY);
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, "x", 1), -1);
+                ::close(fd);
+            }
+            QFile copy(converter);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(copy.readAll() == bytes);
+        }
+#else
+        EXPECT_EQ(sealed, nullptr);
+        EXPECT_TRUE(written);
+#endif
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -408,7 +409,10 @@ TEST_F(JoinJob, AConverterThatCannotStartIsReportedOnceAndEndsTheJob) {
     Write(Out("joined.gif"), "previous result");
     host_.entries = {Solid("a.gif", 10, 10, Qt::red), Solid("b.gif", 10, 10, Qt::green),
                      Solid("c.gif", 10, 10, Qt::blue)};
-    // The job starts its one converter at the first conversion, so it is spoilt before that.
+    // The job starts its one converter at the first conversion, so it is spoilt before that: the
+    // converter is written into the job's folder for it, not sealed in memory.
+    platform::SealedProgram::AllowForTesting(false);
+    const auto allowAgain = qScopeGuard([] { platform::SealedProgram::AllowForTesting(true); });
     QString converter;
     host_.onProgress = [&](int entry) {
         if (entry == 1) {
