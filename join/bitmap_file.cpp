@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 
 #include "platform/runtime_error.h"
@@ -47,7 +48,8 @@ QString PictureSizeText(qint64 width, qint64 height) {
 
 QImage ReadBitmap(const QString& path, const QString& shownPath) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the header and the rows are read straight into their own buffers, each once.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         Invalid(shownPath, file.errorString());
     }
     std::array<uchar, kFileHeaderSize + kLargestHeaderSize> head{};
@@ -100,7 +102,7 @@ QImage ReadBitmap(const QString& path, const QString& shownPath) {
     if (!file.seek(offset)) {
         Invalid(shownPath, file.errorString());
     }
-    const qint64 rowsPerBlock = std::max<qint64>(1, kBlockBytes / stride);
+    const qint64 rowsPerBlock = std::clamp<qint64>(kBlockBytes / stride, 1, height);
     QByteArray block(rowsPerBlock * stride, Qt::Uninitialized);
     const int bytesPerPixel = bits / 8;
     for (qint64 first = 0; first < height; first += rowsPerBlock) {
@@ -188,7 +190,7 @@ void WriteBitmap(const QImage& given, const QString& path) {
         fail();
     }
 
-    const qint64 rowsPerBlock = std::max<qint64>(1, kBlockBytes / stride);
+    const qint64 rowsPerBlock = std::clamp<qint64>(kBlockBytes / stride, 1, height);
     QByteArray block(rowsPerBlock * stride, '\0');
     for (qint64 done = 0; done < height;) {
         const qint64 rows = std::min(rowsPerBlock, height - done);

@@ -83,7 +83,8 @@ void CopyEntry(const QString& source, const QString& target) {
     CheckListedFile(source);
     const QFileInfo info(source);
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Unbuffered both ways: the blocks go straight from one file to the other.
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw in.error() == QFileDevice::OpenError && !info.isReadable()
             ? RuntimeError(platform::kPermissionDenied,
                            QStringLiteral("Permission denied: %1").arg(source))
@@ -98,7 +99,7 @@ void CopyEntry(const QString& source, const QString& target) {
         throw RuntimeError(platform::kPathFileAccessError,
                            QStringLiteral("%1: %2").arg(reason, path));
     };
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         throw RuntimeError(platform::kPathFileAccessError,
                            QStringLiteral("%1: %2").arg(out.errorString(), target));
     }
@@ -113,6 +114,9 @@ void CopyEntry(const QString& source, const QString& target) {
         }
         if (out.write(block.constData(), got) != got) {
             fail(out, target);
+        }
+        if (got < block.size()) {
+            break;  // a file's read comes up short only at its end
         }
     }
     if (!out.flush()) {
