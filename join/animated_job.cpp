@@ -127,7 +127,7 @@ class AnimatedJob {
 
     // Destroyed in reverse order: the converter first, the staged results, the scratch folder.
     std::optional<platform::JobFolder> folder_;
-    std::unique_ptr<platform::SealedProgram> sealed_;  // outlives the session that runs it
+    std::shared_ptr<const platform::SealedProgram> sealed_;  // outlives the session that runs it
     ResultSet results_;
     std::optional<ConverterSession> session_;
     Canvas canvas_;

@@ -113,8 +113,8 @@ void InstallConverter(const QByteArray& bytes, const QString& path) {
 }
 
 QString ReadyConverter(const QByteArray& bytes, const QString& folder,
-                       std::unique_ptr<platform::SealedProgram>& sealed) {
-    sealed = platform::SealedProgram::Create(bytes, "nconvert");
+                       std::shared_ptr<const platform::SealedProgram>& sealed) {
+    sealed = platform::SealedProgram::Shared(bytes, "nconvert");
     if (sealed) {
         return sealed->Path();
     }

@@ -30,10 +30,10 @@ QByteArray LoadConverterResource();
 void InstallConverter(const QByteArray& bytes, const QString& path);
 
 // Makes the converter ready for a job whose folder is `folder`: sealed in memory where the system
-// starts programs from there (`sealed` then keeps it alive), otherwise written into the folder by
-// InstallConverter. Returns the path to start it by. Throws as InstallConverter.
+// starts programs from there (once per process; `sealed` then keeps it alive), otherwise written
+// into the folder by InstallConverter. Returns the path to start it by. Throws as InstallConverter.
 QString ReadyConverter(const QByteArray& bytes, const QString& folder,
-                       std::unique_ptr<platform::SealedProgram>& sealed);
+                       std::shared_ptr<const platform::SealedProgram>& sealed);
 
 // The option arguments: "-dither " when dithering, "-i " when interlacing, then "-colors N" for a
 // colour count N of converter::kColourCounts (any other count gives no colour piece).

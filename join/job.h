@@ -33,7 +33,7 @@ bool NeedsArrangement(const JoinOptions& options);
 // the converter ready (sealed in memory, or written into the folder) and starts its session there.
 // False when a step failed (reported once): then nothing can be converted.
 bool PrepareConverter(platform::ErrorReport& report, std::optional<platform::JobFolder>& folder,
-                      std::unique_ptr<platform::SealedProgram>& sealed,
+                      std::shared_ptr<const platform::SealedProgram>& sealed,
                       std::optional<ConverterSession>& session);
 
 class Job {
@@ -112,7 +112,7 @@ class Job {
     // Destroyed in reverse order: the staged results first, then the converter, then the scratch
     // folder it runs in.
     std::optional<platform::JobFolder> folder_;
-    std::unique_ptr<platform::SealedProgram> sealed_;  // outlives the session that runs it
+    std::shared_ptr<const platform::SealedProgram> sealed_;  // outlives the session that runs it
     std::optional<ConverterSession> session_;
     ResultSet results_;
     Canvas canvas_;

@@ -68,7 +68,7 @@ bool Job::Cancelled() {
 }
 
 bool PrepareConverter(platform::ErrorReport& report, std::optional<platform::JobFolder>& folder,
-                      std::unique_ptr<platform::SealedProgram>& sealed,
+                      std::shared_ptr<const platform::SealedProgram>& sealed,
                       std::optional<ConverterSession>& session) {
     QByteArray converterBytes;
     return report.step(kLoadConverter, [&] {

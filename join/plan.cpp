@@ -30,7 +30,7 @@ namespace join {
 
 struct ConverterHeaderSource::Parts {
     platform::JobFolder folder;
-    std::unique_ptr<platform::SealedProgram> sealed;  // outlives the session that runs it
+    std::shared_ptr<const platform::SealedProgram> sealed;  // outlives the session that runs it
     std::optional<ConverterSession> session;
     int framesTaken = 0;  // numbers the folders of frames, so that no two meet
 };

@@ -22,6 +22,11 @@ class SealedProgram {
     // `name` shows in the system's process listings. Never throws for a system refusal.
     static std::unique_ptr<SealedProgram> Create(const QByteArray& bytes, const char* name);
 
+    // As Create, but made once per process for bytes that lie at the same place with the same
+    // size (a program's resource): the window's jobs, plans and previews then share one copy
+    // instead of writing megabytes each. Safe to call from several threads.
+    static std::shared_ptr<const SealedProgram> Shared(const QByteArray& bytes, const char* name);
+
     ~SealedProgram();
     SealedProgram(const SealedProgram&) = delete;
     SealedProgram& operator=(const SealedProgram&) = delete;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -82,6 +83,24 @@ std::unique_ptr<SealedProgram> SealedProgram::Create(const QByteArray& bytes, co
     (void)allowed;
     return nullptr;
 #endif
+}
+
+std::shared_ptr<const SealedProgram> SealedProgram::Shared(const QByteArray& bytes,
+                                                           const char* name) {
+    static std::mutex mutex;
+    static std::shared_ptr<const SealedProgram> kept;
+    static const char* keptData = nullptr;
+    static qsizetype keptSize = 0;
+    if (!allowed) {
+        return nullptr;
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!kept || keptData != bytes.constData() || keptSize != bytes.size()) {
+        kept = Create(bytes, name);
+        keptData = bytes.constData();
+        keptSize = bytes.size();
+    }
+    return kept;
 }
 
 SealedProgram::~SealedProgram() {

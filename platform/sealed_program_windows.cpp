@@ -7,6 +7,10 @@ std::unique_ptr<SealedProgram> SealedProgram::Create(const QByteArray&, const ch
     return nullptr;
 }
 
+std::shared_ptr<const SealedProgram> SealedProgram::Shared(const QByteArray&, const char*) {
+    return nullptr;
+}
+
 void SealedProgram::AllowForTesting(bool) {}
 
 SealedProgram::~SealedProgram() = default;

@@ -296,7 +296,7 @@ TEST(Converter, ReadyConverterRunsFromSealedMemoryOrFromTheFolder) {
         QTemporaryDir dir;
         const QString gif = dir.path() + "/in.gif";
         ASSERT_TRUE(jointest::MakeSolidGif(4, 3, Qt::red, gif));
-        std::unique_ptr<platform::SealedProgram> sealed;
+        std::shared_ptr<const platform::SealedProgram> sealed;
         const QString converter = join::ReadyConverter(bytes, dir.path(), sealed);
         platform::SealedProgram::AllowForTesting(true);
         EXPECT_TRUE(join::RunConverter(converter, join::BitmapArguments(gif), gif));
@@ -309,6 +309,11 @@ TEST(Converter, ReadyConverterRunsFromSealedMemoryOrFromTheFolder) {
         EXPECT_EQ(written, !sealing);
         if (sealed) {
             EXPECT_FALSE(converter.startsWith(dir.path()));
+            // One sealed copy serves every job of the process.
+            QTemporaryDir other;
+            std::shared_ptr<const platform::SealedProgram> again;
+            EXPECT_EQ(join::ReadyConverter(bytes, other.path(), again), converter);
+            EXPECT_EQ(again, sealed);
             // Sealed: nothing can change the bytes once they are checked.
             const int fd = ::open(QFile::encodeName(converter).constData(), O_WRONLY);
             if (fd >= 0) {
