@@ -3,11 +3,13 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "converter/convert_error.h"
+#include "converter/lzw_encoder.h"
 
 namespace converter {
 namespace {
@@ -56,7 +58,7 @@ struct GifEncoder::State {
     GifWriterHandle gif;
     std::uint32_t width = 0, height = 0;
     bool interlace = false;
-    std::vector<GifPixelType> line;  // giflib masks the line it is given
+    int codeSize = 2;  // the frames' minimum code size: bits per colour table entry, at least 2
 
     [[noreturn]] void Fail(const char* step) const {
         const std::string reason = sink.error.empty() ? GiflibErrorText(gif->Error) : sink.error;
@@ -97,6 +99,7 @@ GifEncoder::GifEncoder(ByteSink& out, std::uint32_t width, std::uint32_t height,
     s.width = width;
     s.height = height;
     s.interlace = interlace;
+    s.codeSize = std::max(bits, 2);
     int error = 0;
     s.gif.reset(EGifOpen(&s.sink, WriteToSink, &error));
     if (!s.gif) {
@@ -143,11 +146,32 @@ void GifEncoder::AddFrame(const GifFrameSettings& frame, const std::uint8_t* ind
                              s.interlace, nullptr),
             "frame header");
 
-    s.line.resize(frame.width);
+    // giflib has written the code size and takes the code stream as ready sub-blocks; they go
+    // out every few kilobytes, so that a frame's codes are never all held at once.
+    LzwEncoder lzw(s.codeSize);
+    GifByteType block[256];
+    bool first = true;
+    auto writeBlocks = [&](bool all) {
+        std::size_t done = 0;
+        const std::size_t size = lzw.Size();
+        while (size - done >= 255 || (all && done < size)) {
+            const std::size_t n = std::min<std::size_t>(255, size - done);
+            block[0] = static_cast<GifByteType>(n);
+            std::memcpy(block + 1, lzw.Data() + done, n);
+            s.Check(first ? EGifPutCode(s.gif.get(), s.codeSize, block)
+                          : EGifPutCodeNext(s.gif.get(), block),
+                    "pixels");
+            first = false;
+            done += n;
+        }
+        lzw.Consume(done);
+    };
+    constexpr std::size_t kFlushBytes = 16 * 1024;
     auto putRow = [&](std::uint32_t y) {
-        const std::uint8_t* row = indices + std::size_t{y} * stride;
-        std::copy(row, row + frame.width, s.line.begin());
-        s.Check(EGifPutLine(s.gif.get(), s.line.data(), static_cast<int>(frame.width)), "pixels");
+        lzw.Add(indices + std::size_t{y} * stride, frame.width);
+        if (lzw.Size() >= kFlushBytes) {
+            writeBlocks(false);
+        }
     };
     if (s.interlace) {
         static constexpr std::uint32_t kStart[] = {0, 4, 2, 1};
@@ -162,6 +186,9 @@ void GifEncoder::AddFrame(const GifFrameSettings& frame, const std::uint8_t* ind
             putRow(y);
         }
     }
+    lzw.Finish();
+    writeBlocks(true);
+    s.Check(EGifPutCodeNext(s.gif.get(), nullptr), "pixels");
 }
 
 void GifEncoder::Finish() {

@@ -59,4 +59,31 @@ TEST(GifWriter, ASinkThatFillsUpIsReportedAtTheStepItHappened) {
     }
 }
 
+// A frame's codes go out while its rows are still being compressed: a sink that fills up part
+// way through a large frame is reported at the pixels, once.
+TEST(GifWriter, ASinkThatFillsUpInsideAFrameIsReportedAtThePixels) {
+    converter::IndexedImage image;
+    image.width = 300;
+    image.height = 200;
+    for (int i = 0; i < 256; ++i) {
+        image.palette.push_back({static_cast<std::uint8_t>(i), 0, 0, 255});
+    }
+    image.indices.resize(300 * 200);
+    std::uint32_t x = 12345;
+    for (auto& index : image.indices) {
+        x = x * 1103515245u + 12345u;
+        index = static_cast<std::uint8_t>(x >> 24);
+    }
+    converter::MemorySink whole;
+    converter::WriteGif(image, false, whole);
+    ASSERT_GT(whole.bytes.size(), 60000u);
+    FillingSink sink(whole.bytes.size() / 2);
+    try {
+        converter::WriteGif(image, false, sink);
+        ADD_FAILURE() << "written into half the room";
+    } catch (const converter::ConvertError& e) {
+        EXPECT_STREQ(e.what(), "cannot write the GIF pixels (no space left)");
+    }
+}
+
 }  // namespace
