@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <queue>
+#include <system_error>
+#include <thread>
 
 #include "converter/convert_error.h"
 #include "converter/parallel_parts.h"
@@ -344,11 +350,137 @@ int NearestFrom(const Rgba& c, int lumaC, const std::vector<Rgba>& palette,
     return best;
 }
 
+// The calling thread and, when asked for, one helper thread kept for every pass share a pass's
+// entries, cut into chunks that either takes in turn. A pass waits only for chunks a thread has
+// taken: a helper that loses its processor, or wakes late, holds it up by one chunk at most.
+class PassCrew {
+  public:
+    // Work on one chunk: the index of the thread doing it (0 the caller, 1 the helper), the chunk.
+    using Work = std::function<void(std::size_t, std::size_t)>;
+
+    explicit PassCrew(bool withHelper) {
+        if (!withHelper) {
+            return;
+        }
+        try {
+            helper_ = std::thread([this] { Help(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the caller does every chunk.
+        }
+    }
+    ~PassCrew() {
+        if (helper_.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            wake_.notify_one();
+            helper_.join();
+        }
+    }
+    PassCrew(const PassCrew&) = delete;
+    PassCrew& operator=(const PassCrew&) = delete;
+
+    bool HasHelper() const { return helper_.joinable(); }
+
+    // Runs work(thread, chunk) for every chunk in [0, chunks); returns once all are done. An
+    // exception of the work is thrown again here.
+    void Run(std::size_t chunks, const Work& work) {
+        if (!helper_.joinable()) {
+            for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+                work(0, chunk);
+            }
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            work_ = &work;
+            chunks_ = chunks;
+            next_ = 0;
+            open_ = true;
+            failure_ = nullptr;
+            ++generation_;
+        }
+        wake_.notify_one();
+        std::exception_ptr failure;
+        try {
+            Take(0, work, chunks);
+        } catch (...) {
+            failure = std::current_exception();
+            next_ = chunks;  // the helper takes no more
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        // A helper that has not joined this pass by now never will.
+        open_ = false;
+        done_.wait(lock, [&] { return !helping_; });
+        work_ = nullptr;
+        if (!failure) {
+            failure = failure_;
+        }
+        lock.unlock();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+  private:
+    void Take(std::size_t thread, const Work& work, std::size_t chunks) {
+        for (std::size_t chunk = next_.fetch_add(1); chunk < chunks; chunk = next_.fetch_add(1)) {
+            work(thread, chunk);
+        }
+    }
+
+    void Help() {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) {
+                return;
+            }
+            seen = generation_;
+            if (!open_) {
+                continue;  // the caller finished that pass alone
+            }
+            helping_ = true;
+            const Work* work = work_;
+            const std::size_t chunks = chunks_;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                Take(1, *work, chunks);
+            } catch (...) {
+                failure = std::current_exception();
+                next_ = chunks;
+            }
+            lock.lock();
+            if (failure && !failure_) {
+                failure_ = failure;
+            }
+            helping_ = false;
+            done_.notify_one();
+        }
+    }
+
+    std::thread helper_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const Work* work_ = nullptr;
+    std::size_t chunks_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::uint64_t generation_ = 0;
+    bool open_ = false;                        // the current pass may still be joined
+    bool helping_ = false;                     // the helper works on the current pass
+    bool stop_ = false;
+    std::exception_ptr failure_;
+};
+
 // Lloyd's k-means over the histogram, starting from the boxes: each entry goes to its nearest
 // palette colour, and each colour moves to the mean of its entries, until nothing moves. A
 // colour left without entries moves to the entry that costs the most error where it is. The
 // entries are shared out over `threads`; each part's sums are whole numbers, added exactly, so
-// the means are those one thread finds.
+// the means are those one thread finds, however the entries are shared.
 void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palette,
             const ColourMetric& metric, std::vector<int>& assigned, int iterations, int threads) {
     const std::size_t k = palette.size();
@@ -356,8 +488,14 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
         return;
     }
     const std::size_t parts = PartsFor(entries.size(), threads, 4096);
-    std::vector<std::vector<WholeMoments>> partSums(parts, std::vector<WholeMoments>(k));
-    std::vector<std::vector<std::int64_t>> partFarthest(parts, std::vector<std::int64_t>(k));
+    // Each thread's sums of the entries it placed, and of each colour's farthest entry.
+    PassCrew crew(parts > 1);
+    const std::size_t crewSize = crew.HasHelper() ? 2 : 1;
+    std::vector<std::vector<WholeMoments>> partSums(crewSize, std::vector<WholeMoments>(k));
+    std::vector<std::vector<std::int64_t>> partFarthest(crewSize, std::vector<std::int64_t>(k));
+    // The entries in chunks of about 20 microseconds' work.
+    constexpr std::size_t kChunk = 1024;
+    const std::size_t chunks = (entries.size() + kChunk - 1) / kChunk;
     std::vector<WholeMoments> sums(k);
     // Each entry's distance to its colour: the first pass over the entries finds it, and the
     // second starts its search from it and leaves the distance to the colour it chose.
@@ -377,19 +515,22 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
         for (std::size_t j = 0; j < k; ++j) {
             luma[j] = LumaOf(palette[j]);
         }
-        ForEachPart(entries.size(), parts,
-                    [&](std::size_t part, std::size_t begin, std::size_t end) {
-                        std::vector<std::int64_t>& far = partFarthest[part];
-                        std::fill(far.begin(), far.end(), 0);
-                        for (std::size_t i = begin; i < end; ++i) {
-                            const auto a = static_cast<std::size_t>(assigned[i]);
-                            if (moved[a] != 0) {
-                                distance[i] = DistanceByLuma(entries[i].colour, entryLuma[i],
-                                                             palette[a], luma[a], metric);
-                            }
-                            far[a] = std::max<std::int64_t>(far[a], distance[i]);
-                        }
-                    });
+        for (std::vector<std::int64_t>& far : partFarthest) {
+            std::fill(far.begin(), far.end(), 0);
+        }
+        crew.Run(chunks, [&](std::size_t thread, std::size_t chunk) {
+            std::vector<std::int64_t>& far = partFarthest[thread];
+            const std::size_t begin = chunk * kChunk;
+            const std::size_t end = std::min(entries.size(), begin + kChunk);
+            for (std::size_t i = begin; i < end; ++i) {
+                const auto a = static_cast<std::size_t>(assigned[i]);
+                if (moved[a] != 0) {
+                    distance[i] = DistanceByLuma(entries[i].colour, entryLuma[i], palette[a],
+                                                 luma[a], metric);
+                }
+                far[a] = std::max<std::int64_t>(far[a], distance[i]);
+            }
+        });
         for (std::size_t a = 0; a < k; ++a) {
             farthest[a] = 0;
             for (const std::vector<std::int64_t>& far : partFarthest) {
@@ -397,18 +538,21 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
             }
         }
         neighbours.Update(palette, metric, farthest);
-        ForEachPart(entries.size(), parts,
-                    [&](std::size_t part, std::size_t begin, std::size_t end) {
-                        std::vector<WholeMoments>& own = partSums[part];
-                        std::fill(own.begin(), own.end(), WholeMoments{});
-                        for (std::size_t i = begin; i < end; ++i) {
-                            const Rgba& c = entries[i].colour;
-                            const int to = NearestFrom(c, entryLuma[i], palette, luma, neighbours,
-                                                       metric, assigned[i], distance[i]);
-                            assigned[i] = to;
-                            own[static_cast<std::size_t>(to)].Add(entries[i]);
-                        }
-                    });
+        for (std::vector<WholeMoments>& own : partSums) {
+            std::fill(own.begin(), own.end(), WholeMoments{});
+        }
+        crew.Run(chunks, [&](std::size_t thread, std::size_t chunk) {
+            std::vector<WholeMoments>& own = partSums[thread];
+            const std::size_t begin = chunk * kChunk;
+            const std::size_t end = std::min(entries.size(), begin + kChunk);
+            for (std::size_t i = begin; i < end; ++i) {
+                const Rgba& c = entries[i].colour;
+                const int to = NearestFrom(c, entryLuma[i], palette, luma, neighbours, metric,
+                                           assigned[i], distance[i]);
+                assigned[i] = to;
+                own[static_cast<std::size_t>(to)].Add(entries[i]);
+            }
+        });
         for (std::size_t j = 0; j < k; ++j) {
             sums[j] = WholeMoments{};
             for (const std::vector<WholeMoments>& own : partSums) {

@@ -19,10 +19,11 @@ struct PaletteOptions {
     int maxColors = 256;        ///< 2 to 256, a transparent entry included
     int refineIterations = 20;  ///< most k-means passes over the histogram
     ColourMetric metric;        ///< the error the palette is chosen for
-    /// Threads for the k-means passes, 0 for the machine's processors; the palette is the same
-    /// for any count. One by default: each pass waits for its slowest part, and on a busy machine
-    /// with few processors the waits cost more wall time than the shared work saves.
-    int threads = 1;
+    /// Threads for the k-means passes: 1 for the calling one alone, any other count (0 for the
+    /// machine's processors) for it and one helper, kept for every pass, when the histogram is
+    /// large enough; the palette is the same either way. The two take a pass's entries a chunk at
+    /// a time, so a helper that loses its processor holds a pass up by one chunk at most.
+    int threads = 0;
 };
 
 /// Chooses at most maxColors entries for the colours of a histogram; one of them is the
