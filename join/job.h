@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "join/canvas.h"
 #include "join/converter_session.h"
@@ -95,6 +96,13 @@ class Job {
     void ConvertStrip(int part, bool last);
     void PutResultsInPlace();
 
+    // Removes a used file of the job's folder: at once when the files waiting are already many
+    // bytes, otherwise while the converter next writes a result, when the job has nothing else to
+    // do. `bytes` is about what the file holds.
+    void RemoveSoon(const QString& path, qint64 bytes);
+    // Removes the files waiting for it.
+    void RemoveWaitingFiles();
+
     QString ResultExtension() const;
     QString StripBitmap(int part) const;
     bool Cancelled();
@@ -124,6 +132,10 @@ class Job {
         bool posted = false;  // handed to the converter
     };
     std::deque<CopiedAhead> ahead_;
+
+    // Used files waiting to be removed, and how many bytes they hold together.
+    std::vector<QString> waiting_;
+    qint64 waitingBytes_ = 0;
 
     JoinResult result_;
     int part_ = 0;   // parts written so far (streaming)

@@ -1,6 +1,7 @@
 #include "join/join_job.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <new>
 #include <optional>
 
@@ -22,6 +23,9 @@ namespace {
 constexpr int kWidthLimit = kGifStripWidth;
 // A GIF holds at most this many pixels a side, so vertical stacks are cut at this height.
 constexpr int kHeightLimit = kGifSide;
+// Used files wait for removal until the converter next writes a result while they hold fewer
+// bytes than this together: removing each at once held up the next entry by two removals.
+constexpr qint64 kWaitingBytes = qint64{32} << 20;
 
 [[noreturn]] void OutOfMemory(const QString& path, const QString& what) {
     throw RuntimeError(platform::kOutOfMemory,
@@ -55,6 +59,7 @@ JoinResult Job::Run() {
             RunStreaming();
         }
     }
+    RemoveWaitingFiles();
     result_.cancelled = cancelled_;
     result_.failures = report_.failures();
     return result_;
@@ -175,7 +180,7 @@ std::optional<QImage> Job::PictureOf(int entry, const QString& source,
     const QString bitmap = ScratchFile(QStringLiteral("entry-%1.bmp").arg(entry));
     bool converted = false;
     ConvertStep([&] { converted = session_->Convert(BitmapArguments(copy), source, cancel_); });
-    RemoveFile(copy);
+    RemoveSoon(copy, QFileInfo(copy).size());
     if (meanwhile && !Stopped()) {
         meanwhile();
     }
@@ -190,8 +195,29 @@ std::optional<QImage> Job::PictureOf(int entry, const QString& source,
             report_.step(kLoadEntry, [&] { picture = ReadBitmap(bitmap, source); });
         }
     }
-    RemoveFile(bitmap);
+    if (picture) {
+        RemoveSoon(bitmap, qint64{4} * picture->width() * picture->height());
+    } else {
+        RemoveFile(bitmap);
+    }
     return picture;
+}
+
+void Job::RemoveSoon(const QString& path, qint64 bytes) {
+    if (waitingBytes_ + bytes > kWaitingBytes) {
+        RemoveFile(path);
+        return;
+    }
+    waiting_.push_back(path);
+    waitingBytes_ += bytes;
+}
+
+void Job::RemoveWaitingFiles() {
+    for (const QString& path : waiting_) {
+        RemoveFile(path);
+    }
+    waiting_.clear();
+    waitingBytes_ = 0;
 }
 
 QImage Job::Reduced(const QImage& picture, int percent, const QString& source) const {
@@ -276,6 +302,9 @@ void Job::ConvertStrip(int part, bool last) {
                 : GifArguments(
                       ConverterOptions(options_.dither, options_.interlace, options_.colors),
                       bitmap);
+        // The converter starts on the result while the used files are removed.
+        session_->Post(arguments);
+        RemoveWaitingFiles();
         if (session_->Convert(arguments, finalPath, cancel_)) {
             RemoveFile(bitmap);
             results_.Add(made, finalPath);
