@@ -77,8 +77,9 @@ class Job {
     // loaded: it hands the converter the next picture, so that the two processes work at once.
     std::optional<QImage> PictureOf(int entry, const QString& source,
                                     const std::function<void()>& meanwhile = {});
-    // Streaming, while entry `entry` is loaded and placed: the next entry, copied before, goes to
-    // the converter, and the one after it is copied, so that the converter never waits for a copy.
+    // Streaming, while entry `entry` is loaded and placed: the next two entries, copied before, go
+    // to the converter, and the one after them is copied, so that the converter never waits for
+    // a copy or a request.
     void WorkAhead(int entry);
     // Copies the entry into the job's folder ahead of its turn. A failure is kept and reported by
     // CopyIn in the entry's own turn, so that reports keep the list's order.

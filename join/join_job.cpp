@@ -26,6 +26,8 @@ constexpr int kHeightLimit = kGifSide;
 // Used files wait for removal until the converter next writes a result while they hold fewer
 // bytes than this together: removing each at once held up the next entry by two removals.
 constexpr qint64 kWaitingBytes = qint64{32} << 20;
+// Entries handed to the converter ahead of their turn while the job loads and places one.
+constexpr int kPostedAhead = 2;
 
 [[noreturn]] void OutOfMemory(const QString& path, const QString& what) {
     throw RuntimeError(platform::kOutOfMemory,
@@ -136,14 +138,18 @@ bool Job::CopyIn(int entry, const QString& source) {
 }
 
 void Job::WorkAhead(int entry) {
-    CopyAhead(entry + 1);  // nothing to do when it was copied as the one after the entry before
-    for (CopiedAhead& next : ahead_) {
-        if (next.entry == entry + 1 && !next.failure && !next.posted) {
-            ConvertAhead(next.entry);
-            next.posted = true;
+    // Two entries wait at the converter, so that it starts the next the moment it answers one
+    // instead of waiting for the job to hear the answer and send another.
+    for (int next = entry + 1; next <= entry + kPostedAhead; ++next) {
+        CopyAhead(next);  // nothing to do when it was copied ahead before
+        for (CopiedAhead& copied : ahead_) {
+            if (copied.entry == next && !copied.failure && !copied.posted) {
+                ConvertAhead(copied.entry);
+                copied.posted = true;
+            }
         }
     }
-    CopyAhead(entry + 2);
+    CopyAhead(entry + kPostedAhead + 1);
 }
 
 void Job::CopyAhead(int entry) {
