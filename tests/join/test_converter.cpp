@@ -304,9 +304,15 @@ TEST(Converter, ReadyConverterRunsFromSealedMemoryOrFromTheFolder) {
         ASSERT_EQ(bitmap.size(), QSize(4, 3));
         EXPECT_EQ(bitmap.pixel(3, 2), QColor(Qt::red).rgb());
         const bool written = QFileInfo::exists(join::ConverterFile(dir.path()));
+        // Exactly one of the two: sealed in memory, or written into the folder.
+        EXPECT_EQ(written, sealed == nullptr);
+        if (!sealing) {
+            EXPECT_EQ(sealed, nullptr);
+        }
 #ifdef __linux__
-        EXPECT_EQ(sealed != nullptr, sealing);
-        EXPECT_EQ(written, !sealing);
+        if (sealing && !sealed && QFileInfo(QStringLiteral("/proc/self/fd")).isDir()) {
+            ADD_FAILURE() << "Linux with /proc starts programs from memory";
+        }
         if (sealed) {
             EXPECT_FALSE(converter.startsWith(dir.path()));
             // One sealed copy serves every job of the process.
@@ -326,7 +332,6 @@ TEST(Converter, ReadyConverterRunsFromSealedMemoryOrFromTheFolder) {
         }
 #else
         EXPECT_EQ(sealed, nullptr);
-        EXPECT_TRUE(written);
 #endif
     }
 }
