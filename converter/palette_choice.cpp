@@ -470,8 +470,8 @@ class PassCrew {
     std::size_t chunks_ = 0;
     std::atomic<std::size_t> next_{0};
     std::uint64_t generation_ = 0;
-    bool open_ = false;                        // the current pass may still be joined
-    bool helping_ = false;                     // the helper works on the current pass
+    bool open_ = false;     // the current pass may still be joined
+    bool helping_ = false;  // the helper works on the current pass
     bool stop_ = false;
     std::exception_ptr failure_;
 };
