@@ -338,6 +338,10 @@ void Job::FinishStreaming() {
 }
 
 void Job::PutResultsInPlace() {
+    // Nothing is converted after this: the converter ends while the results are put in place.
+    if (session_) {
+        session_->NoMoreRequests();
+    }
     if (!Stopped() && !Cancelled() && results_.Staged() > 0) {
         report_.step(kPutResultsInPlace, [&] { results_.Commit(output_.base, ResultExtension()); });
         result_.written = results_.Written();
