@@ -144,7 +144,7 @@ QString ReadArrangement(const QCommandLineParser& parser, join::JoinOptions& j) 
             j.transparentBackground = true;
         } else if (kHexColour.match(value).hasMatch()) {
             j.transparentBackground = false;
-            j.background = QRgb(0xff000000u | value.mid(1).toUInt(nullptr, 16));
+            j.background = join::Argb(0xff000000u | value.mid(1).toUInt(nullptr, 16));
         } else {
             return QStringLiteral("background must be #rrggbb or transparent: %1").arg(value);
         }

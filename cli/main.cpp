@@ -5,11 +5,33 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "cli/batch_join.h"
+#include "join/converter.h"
 #include "platform/platform.h"
 
+namespace {
+
+// Whether the command asks for its usage or version, which need no converter.
+bool AsksOnlyForText(int argc, char** argv) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // The converter is sealed while the command starts up and reads its arguments.
+    std::optional<join::ConverterAhead> ahead;
+    if (!AsksOnlyForText(argc, argv)) {
+        ahead.emplace();
+    }
     // No GUI application: pictures need none, and the command runs without a display.
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

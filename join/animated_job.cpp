@@ -43,9 +43,9 @@ struct Input {
     QString folder;      // its frames' folder; empty for a still picture
     QStringList frames;  // its frames' file names, in order
     converter::InputTiming timing;
-    QSize size;      // as placed, after any reduction
-    int shown = -1;  // the frame `picture` holds
-    QImage picture;  // that frame, reduced, on the background
+    QSize size;       // as placed, after any reduction
+    int shown = -1;   // the frame `picture` holds
+    Picture picture;  // that frame, reduced, on the background
 };
 
 QString CycleText(const converter::Timeline& timeline) {
@@ -90,7 +90,7 @@ class AnimatedJob {
           report_(errors, kJobLocation),
           options_(std::move(options)),
           output_(SplitOutputPath(options_.outputFolder + QStringLiteral("joined.bmp"))),
-          background_(QColor::fromRgb(options_.background)),
+          background_(options_.background | 0xff000000u),
           canvas_(background_, 0, 0) {}
 
     JoinResult Run();
@@ -122,7 +122,7 @@ class AnimatedJob {
     platform::ErrorReport report_;
     const JoinOptions options_;
     const OutputName output_;
-    const QColor background_;
+    const Argb background_;
     const std::function<bool()> cancel_ = [this] { return Cancelled(); };
 
     // Destroyed in reverse order: the converter first, the staged results, the scratch folder.
@@ -242,7 +242,7 @@ std::optional<Input> AnimatedJob::InputOf(int entry, const QString& source) {
     if (converted) {
         shown = report_.step(options_.reduced ? kReduce : kLoadEntry, [&] {
             if (input.folder.isEmpty()) {
-                const QImage full = ReadBitmap(bitmap, source);
+                const Picture full = ReadBitmap(bitmap, source);
                 input.size = options_.reduced ? QSize(ReducedSide(full.width(), options_.percent),
                                                       ReducedSide(full.height(), options_.percent))
                                               : full.size();
@@ -268,7 +268,7 @@ void AnimatedJob::Show(Input& input, int index) const {
     if (input.shown == index) {
         return;
     }
-    const QImage full =
+    const Picture full =
         ReadBitmap(input.folder + QLatin1Char('/') + input.frames.at(index), input.source);
     if (input.size.isEmpty()) {
         input.size = options_.reduced ? QSize(ReducedSide(full.width(), options_.percent),
@@ -277,7 +277,7 @@ void AnimatedJob::Show(Input& input, int index) const {
     }
     // Frames of one GIF all have its screen's size; were one to differ, it is fitted to the
     // input's place rather than spilling over its neighbours.
-    input.picture = QImage();
+    input.picture = Picture();
     input.picture = BlankPicture(input.size.width(), input.size.height(), background_);
     DrawStretched(input.picture, full);
     input.shown = index;
@@ -387,7 +387,7 @@ void AnimatedJob::ForgetFrames(const LayoutPart& part) {
     canvas_.Release();
     for (const Placement& placement : part.pictures) {
         Input& input = inputs_[size_t(placement.entry)];
-        input.picture = QImage();
+        input.picture = Picture();
         input.shown = -1;
         if (!input.folder.isEmpty()) {
             QDir(input.folder).removeRecursively();

@@ -1,7 +1,6 @@
 // The arranged join: every picture's final size is read from its headers first, the layout is
 // planned from those sizes, and each part is then composed in full and written in turn.
 
-#include <QPainter>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -64,20 +63,20 @@ std::optional<QSize> Job::SizeOf(int entry, const QString& source) {
 
 void Job::ComposePart(const LayoutPart& layout, int part, bool last,
                       const std::map<int, QString>& sources) {
-    const QRgb background =
-        options_.transparentBackground ? qRgba(0, 0, 0, 0) : (options_.background | 0xff000000u);
-    QImage composite;
+    const Argb background =
+        options_.transparentBackground ? Argb(0) : (options_.background | 0xff000000u);
+    Picture composite;
     const JobStep placeStep = vertical_ ? kPlaceBelow : kPlaceBeside;
     const bool made = report_.step(placeStep, [&] {
-        composite = QImage(layout.size, options_.transparentBackground ? QImage::Format_ARGB32
-                                                                       : QImage::Format_RGB32);
-        if (composite.isNull()) {
+        try {
+            composite = Picture(layout.size, options_.transparentBackground);
+        } catch (const std::bad_alloc&) {
             throw RuntimeError(
                 platform::kOutOfMemory,
                 QStringLiteral("Out of memory: the joined picture would be %1")
                     .arg(PictureSizeText(layout.size.width(), layout.size.height())));
         }
-        composite.fill(background);
+        composite.Fill(background);
     });
     if (!made) {
         // The part cannot be written: nothing of the set is put in place.
@@ -90,7 +89,7 @@ void Job::ComposePart(const LayoutPart& layout, int part, bool last,
             RemoveFile(EntryCopy(placement.entry));
             continue;
         }
-        const std::optional<QImage> picture = PictureOf(placement.entry, source, [&] {
+        const std::optional<Picture> picture = PictureOf(placement.entry, source, [&] {
             if (k + 1 < layout.pictures.size()) {
                 ConvertAhead(layout.pictures[k + 1].entry);
             }
@@ -123,7 +122,7 @@ void Job::ComposePart(const LayoutPart& layout, int part, bool last,
         OneBitAlpha(composite);
     }
     const bool saved = SaveStrip(composite, part, last);
-    composite = QImage();  // the converter needs the memory more than the finished part does
+    composite = Picture();  // the converter needs the memory more than the finished part does
     if (saved) {
         ConvertStrip(part, last);
     }

@@ -4,6 +4,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "platform/runtime_error.h"
 
@@ -46,7 +47,7 @@ QString PictureSizeText(qint64 width, qint64 height) {
     return QStringLiteral("%1 x %2 pixels, %3 MB").arg(width).arg(height).arg(megabytes);
 }
 
-QImage ReadBitmap(const QString& path, const QString& shownPath) {
+Picture ReadBitmap(const QString& path, const QString& shownPath) {
     QFile file(path);
     // Unbuffered: the header and the rows are read straight into their own buffers, each once.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -93,8 +94,10 @@ QImage ReadBitmap(const QString& path, const QString& shownPath) {
         Invalid(shownPath, QStringLiteral("truncated bitmap"));
     }
 
-    QImage image(int(width), int(height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) {
+    Picture image;
+    try {
+        image = Picture(int(width), int(height), alpha);
+    } catch (const std::bad_alloc&) {
         throw RuntimeError(platform::kOutOfMemory,
                            QStringLiteral("Out of memory: %1 (%2)")
                                .arg(shownPath, PictureSizeText(width, height)));
@@ -113,28 +116,18 @@ QImage ReadBitmap(const QString& path, const QString& shownPath) {
         for (qint64 r = 0; r < rows; ++r) {
             const qint64 fileRow = first + r;
             const auto* in = reinterpret_cast<const uchar*>(block.constData()) + r * stride;
-            auto* out = reinterpret_cast<QRgb*>(
-                image.scanLine(int(topDown ? fileRow : height - 1 - fileRow)));
+            Argb* out = image.Line(int(topDown ? fileRow : height - 1 - fileRow));
             for (qint64 x = 0; x < width; ++x, in += bytesPerPixel) {
                 const int a = alpha ? in[3] : 255;
-                out[x] = qRgba(in[2], in[1], in[0], a);
+                out[x] = ArgbOf(in[2], in[1], in[0], a);
             }
         }
     }
     return image;
 }
 
-void WriteBitmap(const QImage& given, const QString& path) {
-    // Alpha is written as it is: another form with alpha (premultiplied) is converted first.
-    const bool alpha = given.hasAlphaChannel();
-    const QImage image = alpha && given.format() != QImage::Format_ARGB32
-                             ? given.convertToFormat(QImage::Format_ARGB32)
-                             : given;
-    if (alpha && image.isNull()) {
-        throw RuntimeError(platform::kOutOfMemory,
-                           QStringLiteral("Out of memory: %1 (%2)")
-                               .arg(path, PictureSizeText(given.width(), given.height())));
-    }
+void WriteBitmap(const Picture& image, const QString& path) {
+    const bool alpha = image.HasAlpha();
     const qint64 width = image.width();
     const qint64 height = image.height();
     // Transparency needs an alpha channel, which only a 32-bit bitmap with bit-field masks in a
@@ -143,7 +136,7 @@ void WriteBitmap(const QImage& given, const QString& path) {
     const qint64 infoSize = alpha ? kV4HeaderSize : kInfoHeaderSize;
     const qint64 stride = Stride(width, bits);
     const qint64 fileSize = kFileHeaderSize + infoSize + stride * height;
-    if (image.isNull() || image.depth() != 32) {
+    if (image.IsNull()) {
         throw RuntimeError(platform::kInvalidPicture,
                            QStringLiteral("Invalid picture: %1 (nothing to save)").arg(path));
     }
@@ -195,22 +188,21 @@ void WriteBitmap(const QImage& given, const QString& path) {
     for (qint64 done = 0; done < height;) {
         const qint64 rows = std::min(rowsPerBlock, height - done);
         for (qint64 r = 0; r < rows; ++r) {
-            const auto* in =
-                reinterpret_cast<const QRgb*>(image.constScanLine(int(height - 1 - done - r)));
+            const Argb* in = image.Line(int(height - 1 - done - r));
             auto* out = reinterpret_cast<uchar*>(block.data()) + r * stride;
             if (alpha) {
                 for (qint64 x = 0; x < width; ++x, out += 4) {
-                    out[0] = uchar(qBlue(in[x]));
-                    out[1] = uchar(qGreen(in[x]));
-                    out[2] = uchar(qRed(in[x]));
-                    out[3] = uchar(qAlpha(in[x]));
+                    out[0] = uchar(BlueOf(in[x]));
+                    out[1] = uchar(GreenOf(in[x]));
+                    out[2] = uchar(RedOf(in[x]));
+                    out[3] = uchar(AlphaOf(in[x]));
                 }
                 continue;
             }
             for (qint64 x = 0; x < width; ++x, out += 3) {
-                out[0] = uchar(qBlue(in[x]));
-                out[1] = uchar(qGreen(in[x]));
-                out[2] = uchar(qRed(in[x]));
+                out[0] = uchar(BlueOf(in[x]));
+                out[1] = uchar(GreenOf(in[x]));
+                out[2] = uchar(RedOf(in[x]));
             }
         }
         if (file.write(block.constData(), rows * stride) != rows * stride) {

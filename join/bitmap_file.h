@@ -4,23 +4,24 @@
 // Windows bitmaps; they are streamed row by row, so a picture is never held twice, and their sizes
 // are computed in 64 bits, so that every picture within the GIF limits fits.
 
-#include <QImage>
 #include <QString>
+
+#include "join/picture.h"
 
 namespace join {
 
 // Reads a bitmap of 24 bits a pixel, or of 32 bits with or without an alpha mask, bottom-up or
-// top-down: the forms the converter writes. Gives Format_ARGB32 when the file carries alpha,
-// Format_RGB32 otherwise. Errors name `shownPath`, the picture the user listed: "Invalid
+// top-down: the forms the converter writes. The picture has an alpha channel when the file
+// carries alpha. Errors name `shownPath`, the picture the user listed: "Invalid
 // picture: ..." for another form or a short file, and "Out of memory: ... (W x H pixels, N MB)"
 // when the picture cannot be held. Throws platform::RuntimeError.
-QImage ReadBitmap(const QString& path, const QString& shownPath);
+Picture ReadBitmap(const QString& path, const QString& shownPath);
 
-// Writes a 32-bit `image` to a new file `path` as a bottom-up bitmap: 24 bits a pixel when the
+// Writes `image` to a new file `path` as a bottom-up bitmap: 24 bits a pixel when the
 // image has no alpha channel, otherwise 32 bits with an alpha mask (the converter reads its
 // transparency).
 // Throws platform::RuntimeError naming `path` and the reason ("No space left on device: ...").
-void WriteBitmap(const QImage& image, const QString& path);
+void WriteBitmap(const Picture& image, const QString& path);
 
 // "W x H pixels, N MB": a picture's size and the memory its 32-bit pixels take, for messages.
 QString PictureSizeText(qint64 width, qint64 height);

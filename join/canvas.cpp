@@ -1,6 +1,5 @@
 #include "join/canvas.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -32,74 +31,45 @@ int ReducedSide(int side, int percent) {
     return int(reduced);
 }
 
-QImage BlankPicture(int width, int height, const QColor& background) {
-    if (width <= 0 || height <= 0) {
-        return QImage();
-    }
-    QImage picture(width, height, QImage::Format_RGB32);
-    if (picture.isNull()) {
-        throw std::bad_alloc();
-    }
-    picture.fill(background);
+Picture BlankPicture(int width, int height, Argb background) {
+    Picture picture(width, height, false);
+    picture.Fill(background);
     return picture;
 }
 
-void DrawStretched(QImage& canvas, const QImage& picture) {
-    if (canvas.isNull() || picture.isNull()) {
+void DrawStretched(Picture& canvas, const Picture& picture) {
+    if (canvas.IsNull() || picture.IsNull()) {
         return;
     }
-    const QImage scaled = picture.scaled(canvas.width(), canvas.height(), Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation);
-    if (scaled.isNull()) {
-        throw std::bad_alloc();
-    }
-    QPainter painter(&canvas);
-    painter.drawImage(0, 0, scaled);
+    Draw(canvas, Smoothly(picture, canvas.width(), canvas.height()), QPoint(0, 0));
 }
 
-QImage ScaledPicture(const QImage& picture, int width, int height) {
-    if (picture.isNull() || width <= 0 || height <= 0) {
-        return QImage();
-    }
-    const QImage scaled =
-        picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaled.isNull()) {
-        throw std::bad_alloc();
-    }
-    return scaled;
+Picture ScaledPicture(const Picture& picture, int width, int height) {
+    return Smoothly(picture, width, height);
 }
 
-QImage ReducedPicture(const QImage& picture, int width, int height, bool keepTransparency,
-                      QRgb background) {
+Picture ReducedPicture(const Picture& picture, int width, int height, bool keepTransparency,
+                       Argb background) {
     if (keepTransparency) {
         return ScaledPicture(picture, width, height);
     }
-    QImage reduced = BlankPicture(width, height, QColor(background));
+    Picture reduced = BlankPicture(width, height, background);
     DrawStretched(reduced, picture);
     return reduced;
 }
 
-void DrawPicture(QImage& target, const QImage& picture, QPoint at) {
-    if (target.isNull() || picture.isNull()) {
-        return;
-    }
-    QPainter painter(&target);
-    painter.setCompositionMode(target.hasAlphaChannel() ? QPainter::CompositionMode_Source
-                                                        : QPainter::CompositionMode_SourceOver);
-    painter.drawImage(at, picture);
+void DrawPicture(Picture& target, const Picture& picture, QPoint at) {
+    Draw(target, picture, at, target.HasAlpha() ? Drawing::Replace : Drawing::Over);
 }
 
-void OneBitAlpha(QImage& picture) {
-    if (!picture.hasAlphaChannel()) {
+void OneBitAlpha(Picture& picture) {
+    if (!picture.HasAlpha()) {
         return;
     }
-    if (picture.format() != QImage::Format_ARGB32) {
-        picture.convertTo(QImage::Format_ARGB32);
-    }
     for (int y = 0; y < picture.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        Argb* line = picture.Line(y);
         for (int x = 0; x < picture.width(); ++x) {
-            line[x] = qAlpha(line[x]) < 128 ? qRgba(0, 0, 0, 0) : (line[x] | 0xff000000u);
+            line[x] = AlphaOf(line[x]) < 128 ? 0u : (line[x] | 0xff000000u);
         }
     }
 }
@@ -109,8 +79,8 @@ Canvas::~Canvas() {
 }
 
 void Canvas::Grow(int capacityWidth, int capacityHeight) {
-    const size_t bytes = size_t(capacityWidth) * size_t(capacityHeight) * sizeof(QRgb);
-    auto* grown = static_cast<QRgb*>(std::realloc(data_, bytes));
+    const size_t bytes = size_t(capacityWidth) * size_t(capacityHeight) * sizeof(Argb);
+    auto* grown = static_cast<Argb*>(std::realloc(data_, bytes));
     if (grown == nullptr) {
         throw std::bad_alloc();
     }
@@ -122,7 +92,7 @@ void Canvas::Grow(int capacityWidth, int capacityHeight) {
         // Rows move to the wider stride from the last to the first, so none is overwritten
         // before it has moved.
         for (int y = height_ - 1; y >= 0; --y) {
-            std::memmove(Line(y), grown + qsizetype(y) * oldWidth, size_t(width_) * sizeof(QRgb));
+            std::memmove(Line(y), grown + qsizetype(y) * oldWidth, size_t(width_) * sizeof(Argb));
         }
     }
 }
@@ -147,15 +117,12 @@ void Canvas::Resize(int width, int height) {
     height_ = height;
 }
 
-void Canvas::Draw(const QImage& picture, int x, int y) {
-    if (picture.isNull() || width_ == 0 || height_ == 0) {
+void Canvas::Draw(const Picture& picture, int x, int y) {
+    if (picture.IsNull() || width_ == 0 || height_ == 0) {
         return;
     }
-    QImage storage(reinterpret_cast<uchar*>(data_), width_, height_,
-                   qsizetype(capacityWidth_) * sizeof(QRgb), QImage::Format_RGB32);
-    QPainter painter(&storage);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(x, y, picture);
+    Picture storage = View();
+    join::Draw(storage, picture, QPoint(x, y));
 }
 
 void Canvas::Clear(int width, int height) {
@@ -164,12 +131,8 @@ void Canvas::Clear(int width, int height) {
     Resize(width, height);
 }
 
-QImage Canvas::View() const {
-    if (width_ == 0 || height_ == 0) {
-        return QImage();
-    }
-    return QImage(reinterpret_cast<const uchar*>(data_), width_, height_,
-                  qsizetype(capacityWidth_) * sizeof(QRgb), QImage::Format_RGB32);
+Picture Canvas::View() {
+    return Picture::View(data_, width_, height_, capacityWidth_, false);
 }
 
 void Canvas::Release() {

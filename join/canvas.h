@@ -2,9 +2,9 @@
 // The off-screen pictures of a join: reducing a picture, and the composite canvas the pictures
 // are placed on.
 
-#include <QColor>
-#include <QImage>
 #include <QString>
+
+#include "join/picture.h"
 
 namespace join {
 
@@ -14,30 +14,30 @@ namespace join {
 int ReducedSide(int side, int percent);
 
 // A `width` x `height` picture filled with `background` (null when a side is 0).
-QImage BlankPicture(int width, int height, const QColor& background);
+Picture BlankPicture(int width, int height, Argb background);
 
 // Draws `picture` smoothly stretched to fill `canvas` exactly; transparent pixels show the canvas.
 // Throws std::bad_alloc when the stretched copy cannot be held.
-void DrawStretched(QImage& canvas, const QImage& picture);
+void DrawStretched(Picture& canvas, const Picture& picture);
 
 // `picture` smoothly scaled to `width` x `height`, keeping its transparency. Throws
 // std::bad_alloc when the scaled copy cannot be held.
-QImage ScaledPicture(const QImage& picture, int width, int height);
+Picture ScaledPicture(const Picture& picture, int width, int height);
 
 // `picture` reduced to `width` x `height` as a join reduces it: drawn on `background` (its
 // transparent pixels filled), or keeping its transparency when `keepTransparency`. Throws
 // std::bad_alloc when the reduced copy cannot be held.
-QImage ReducedPicture(const QImage& picture, int width, int height, bool keepTransparency,
-                      QRgb background);
+Picture ReducedPicture(const Picture& picture, int width, int height, bool keepTransparency,
+                       Argb background);
 
 // Draws `picture` at its own size with its top left corner at `at`. On a target with an alpha
 // channel the picture's pixels replace what lies below, transparency included; on an opaque one
 // they are blended over it, so that transparent pixels show the target.
-void DrawPicture(QImage& target, const QImage& picture, QPoint at);
+void DrawPicture(Picture& target, const Picture& picture, QPoint at);
 
 // Makes every pixel of a picture with an alpha channel either transparent (alpha below half) or
 // opaque, its colour kept.
-void OneBitAlpha(QImage& picture);
+void OneBitAlpha(Picture& picture);
 
 // The composite: a picture of a set size showing the background wherever nothing is drawn. Its
 // storage grows geometrically and in place, so enlarging it a little at a time costs linear time
@@ -46,8 +46,10 @@ void OneBitAlpha(QImage& picture);
 class Canvas {
   public:
     // The storage never grows beyond `widthLimit` x `heightLimit` unless a size asks for more.
-    Canvas(QColor background, int widthLimit, int heightLimit)
-        : background_(background.rgb()), widthLimit_(widthLimit), heightLimit_(heightLimit) {}
+    Canvas(Argb background, int widthLimit, int heightLimit)
+        : background_(background | 0xff000000u),
+          widthLimit_(widthLimit),
+          heightLimit_(heightLimit) {}
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -61,25 +63,25 @@ class Canvas {
 
     // Draws `picture` at its own size with its top left corner at (x, y); transparent pixels show
     // what lies below.
-    void Draw(const QImage& picture, int x, int y);
+    void Draw(const Picture& picture, int x, int y);
 
     // Empties the canvas, fills it with the background and sets the size.
     void Clear(int width, int height);
 
     // The canvas image at its set size, sharing the canvas's storage (valid until the next change).
-    QImage View() const;
+    Picture View();
 
     // Gives the storage back.
     void Release();
 
   private:
     void Grow(int capacityWidth, int capacityHeight);
-    QRgb* Line(int y) const { return data_ + qsizetype(y) * capacityWidth_; }
+    Argb* Line(int y) const { return data_ + qsizetype(y) * capacityWidth_; }
 
-    QRgb background_;
+    Argb background_;
     int widthLimit_;
     int heightLimit_;
-    QRgb* data_ = nullptr;
+    Argb* data_ = nullptr;
     int capacityWidth_ = 0;
     int capacityHeight_ = 0;
     int width_ = 0;

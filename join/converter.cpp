@@ -123,6 +123,19 @@ QString ReadyConverter(const QByteArray& bytes, const QString& folder,
     return path;
 }
 
+ConverterAhead::ConverterAhead()
+    : thread_([] {
+          try {
+              (void)platform::SealedProgram::Shared(LoadConverterResource(), "nconvert");
+          } catch (...) {
+              // The job meets the same failure and reports it.
+          }
+      }) {}
+
+ConverterAhead::~ConverterAhead() {
+    thread_.join();
+}
+
 QString ConverterOptions(bool dither, bool interlace, int colors) {
     QString options;
     if (dither) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/runtime_error.h"
 #include "platform/sealed_program.h"
@@ -34,6 +35,21 @@ void InstallConverter(const QByteArray& bytes, const QString& path);
 // into the folder by InstallConverter. Returns the path to start it by. Throws as InstallConverter.
 QString ReadyConverter(const QByteArray& bytes, const QString& folder,
                        std::shared_ptr<const platform::SealedProgram>& sealed);
+
+// Seals the converter in memory on a thread of its own while the caller goes on, where the system
+// starts programs from there, so that the process's first ReadyConverter finds it made instead of
+// making it then. Nothing is reported: a failure shows again when a job readies the converter.
+// The object waits for the thread when it goes.
+class ConverterAhead {
+  public:
+    ConverterAhead();
+    ~ConverterAhead();
+    ConverterAhead(const ConverterAhead&) = delete;
+    ConverterAhead& operator=(const ConverterAhead&) = delete;
+
+  private:
+    std::thread thread_;
+};
 
 // The option arguments: "-dither " when dithering, "-i " when interlacing, then "-colors N" for a
 // colour count N of converter::kColourCounts (any other count gives no colour piece).

@@ -109,8 +109,15 @@ std::optional<PictureHeader> ConverterSession::Info(const QString& path, const Q
     return ParsePictureHeader(*fields, shownPath);
 }
 
+void ConverterSession::NoMoreRequests() {
+    if (!busy_) {
+        process_.CloseInput();
+        inputClosed_ = true;
+    }
+}
+
 void ConverterSession::Post(const QStringList& arguments) {
-    if (busy_ || !process_.Running()) {
+    if (busy_ || inputClosed_ || !process_.Running()) {
         return;
     }
     if (process_.Post(EncodeRequest(arguments))) {
@@ -174,6 +181,10 @@ std::optional<QByteArray> ConverterSession::Request(const QStringList& arguments
         posted_.erase(at);
     }
     if (!taken) {
+        if (inputClosed_) {
+            process_.Stop();  // it has answered everything and ends, or has ended, by itself
+            inputClosed_ = false;
+        }
         if (!process_.Running()) {
             // Every request still posted has its answer by now: a fresh converter owes none.
             const int startError = process_.Start(converter_, {QStringLiteral("-batch")}, folder_);

@@ -63,6 +63,11 @@ class ConverterSession {
     // converter does not run (the Convert sends it then). Never throws.
     void Post(const QStringList& arguments);
 
+    // Tells the converter that the job asks nothing more, so that it ends by itself once it has
+    // answered what was asked, while the job puts its results in place. A request after this
+    // starts a fresh converter.
+    void NoMoreRequests();
+
     // How many times the converter has been started.
     int Starts() const { return starts_; }
 
@@ -92,6 +97,7 @@ class ConverterSession {
     std::deque<Posted> posted_;
     int starts_ = 0;
     bool busy_ = false;
+    bool inputClosed_ = false;  // NoMoreRequests: the running converter takes no request
 };
 
 }  // namespace join

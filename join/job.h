@@ -3,7 +3,6 @@
 // picture is drawn at the end of the strip as it comes, and arranged, where every picture's size
 // is read first and each part is composed from the planned layout. Internal to the join engine.
 
-#include <QImage>
 #include <QSize>
 #include <QString>
 #include <deque>
@@ -53,7 +52,7 @@ class Job {
     void RunStreaming();
     // Places the picture after the ones before it, first writing the strip so far as a part when
     // the picture would make it too large for one GIF. False when it could not be placed.
-    bool Place(const QImage& picture, const QString& source);
+    bool Place(const Picture& picture, const QString& source);
     void FinishStreaming();
 
     // Arranged: every picture's size read, the layout planned, each part composed and written.
@@ -75,8 +74,8 @@ class Job {
     // failed (each failure reported once) or the job was cancelled. The copy and the bitmap are
     // gone afterwards. `meanwhile` runs once the converter has answered, before the bitmap is
     // loaded: it hands the converter the next picture, so that the two processes work at once.
-    std::optional<QImage> PictureOf(int entry, const QString& source,
-                                    const std::function<void()>& meanwhile = {});
+    std::optional<Picture> PictureOf(int entry, const QString& source,
+                                     const std::function<void()>& meanwhile = {});
     // Streaming, while entry `entry` is loaded and placed: the next two entries, copied before, go
     // to the converter, and the one after them is copied, so that the converter never waits for
     // a copy or a request.
@@ -86,11 +85,11 @@ class Job {
     void CopyAhead(int entry);
     // Has the converter start on an entry whose copy is in the job's folder.
     void ConvertAhead(int entry);
-    QImage Reduced(const QImage& picture, int percent, const QString& source) const;
+    Picture Reduced(const Picture& picture, int percent, const QString& source) const;
 
     // Saves `image` as the bitmap of part `part` (0: the whole result) in the job's folder. False
     // when that failed (reported): the set is then incomplete.
-    bool SaveStrip(const QImage& image, int part, bool last);
+    bool SaveStrip(const Picture& image, int part, bool last);
     // Has the converter make the result of part `part` from its saved bitmap and stages it beside
     // its final name. A strip that cannot be written leaves the set incomplete, so that nothing is
     // put in place.

@@ -1,6 +1,5 @@
 #include "join/join_job.h"
 
-#include <QColor>
 #include <QFileInfo>
 #include <new>
 #include <optional>
@@ -50,7 +49,7 @@ Job::Job(JoinHost& host, platform::ErrorSink& errors, JoinOptions options)
       options_(std::move(options)),
       output_(SplitOutputPath(options_.outputFolder + QStringLiteral("joined.bmp"))),
       vertical_(options_.direction == Direction::Vertical),
-      canvas_(QColor(kDefaultBackground), vertical_ ? kHeightLimit : kWidthLimit, kHeightLimit) {}
+      canvas_(kDefaultBackground, vertical_ ? kHeightLimit : kWidthLimit, kHeightLimit) {}
 
 JoinResult Job::Run() {
     result_.entries = host_.EntryCount();
@@ -100,7 +99,7 @@ void Job::RunStreaming() {
             RemoveFile(EntryCopy(j));
             continue;
         }
-        const std::optional<QImage> picture = PictureOf(j, source, [&] { WorkAhead(j); });
+        const std::optional<Picture> picture = PictureOf(j, source, [&] { WorkAhead(j); });
         if (picture && Place(*picture, source)) {
             ++result_.placed;
         }
@@ -180,8 +179,8 @@ void Job::ConvertStep(const std::function<void()>& request) {
     });
 }
 
-std::optional<QImage> Job::PictureOf(int entry, const QString& source,
-                                     const std::function<void()>& meanwhile) {
+std::optional<Picture> Job::PictureOf(int entry, const QString& source,
+                                      const std::function<void()>& meanwhile) {
     const QString copy = EntryCopy(entry);
     const QString bitmap = ScratchFile(QStringLiteral("entry-%1.bmp").arg(entry));
     bool converted = false;
@@ -190,10 +189,10 @@ std::optional<QImage> Job::PictureOf(int entry, const QString& source,
     if (meanwhile && !Stopped()) {
         meanwhile();
     }
-    std::optional<QImage> picture;
+    std::optional<Picture> picture;
     if (converted) {
         if (options_.reduced) {
-            QImage full;
+            Picture full;
             if (report_.step(kLoadForReducing, [&] { full = ReadBitmap(bitmap, source); })) {
                 report_.step(kReduce, [&] { picture = Reduced(full, options_.percent, source); });
             }
@@ -226,7 +225,7 @@ void Job::RemoveWaitingFiles() {
     waitingBytes_ = 0;
 }
 
-QImage Job::Reduced(const QImage& picture, int percent, const QString& source) const {
+Picture Job::Reduced(const Picture& picture, int percent, const QString& source) const {
     const int width = ReducedSide(picture.width(), percent);
     const int height = ReducedSide(picture.height(), percent);
     try {
@@ -237,7 +236,7 @@ QImage Job::Reduced(const QImage& picture, int percent, const QString& source) c
     }
 }
 
-bool Job::Place(const QImage& picture, const QString& source) {
+bool Job::Place(const Picture& picture, const QString& source) {
     const int w = picture.width();
     const int h = picture.height();
     // A picture too large for the strip on its own still starts a strip of its own.
@@ -283,7 +282,7 @@ QString Job::StripBitmap(int part) const {
                                  : QStringLiteral("joined-%1.bmp").arg(part));
 }
 
-bool Job::SaveStrip(const QImage& image, int part, bool last) {
+bool Job::SaveStrip(const Picture& image, int part, bool last) {
     const JobStep step = part == 0 ? kSaveComposite : (last ? kSaveLastPart : kSavePart);
     const bool saved = report_.step(step, [&] { WriteBitmap(image, StripBitmap(part)); });
     if (!saved) {
@@ -339,6 +338,10 @@ void Job::FinishStreaming() {
 }
 
 void Job::PutResultsInPlace() {
+    // Nothing is converted after this: the converter ends while the results are put in place.
+    if (session_) {
+        session_->NoMoreRequests();
+    }
     if (!Stopped() && !Cancelled() && results_.Staged() > 0) {
         report_.step(kPutResultsInPlace, [&] { results_.Commit(output_.base, ResultExtension()); });
         result_.written = results_.Written();

@@ -2,12 +2,12 @@
 // What one join job is asked to make. The job takes it by value when it starts, so every part of
 // one result is made alike whatever changes meanwhile. Each default is the window's design state.
 
-#include <QColor>
 #include <QString>
 
 #include "converter/colour_counts.h"
 #include "join/direction.h"
 #include "join/layout.h"
+#include "join/picture.h"
 
 namespace join {
 
@@ -18,7 +18,7 @@ inline constexpr int kMaximumPercent = 100;
 // The fill of gaps, margins, uncovered cells and the inputs' transparent pixels when the user
 // chose none: light grey whatever the desktop's theme, so that the window and the batch command
 // write the same file for the same job.
-inline constexpr QRgb kDefaultBackground = 0xfff0f0f0;
+inline constexpr Argb kDefaultBackground = 0xfff0f0f0;
 
 enum class OutputFormat { Gif, Png };
 
@@ -39,7 +39,7 @@ struct JoinOptions {
     int perLine = 0;
     // Gaps, margins, uncovered areas and transparent pixels: `background`, or transparent.
     bool transparentBackground = false;
-    QRgb background = kDefaultBackground;
+    Argb background = kDefaultBackground;
     OutputFormat format = OutputFormat::Gif;
     // Animated inputs keep every frame, in sync; shorter ones loop, or stop on their last frame.
     bool keepAnimations = false;

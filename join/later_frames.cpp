@@ -9,12 +9,13 @@
 
 namespace join {
 
-QRgb NearestColours::Nearest(int r, int g, int b) const {
+Argb NearestColours::Nearest(int r, int g, int b) const {
     const converter::ColourMetric metric;
-    QRgb best = palette_.front() | 0xff000000u;
+    Argb best = palette_.front() | 0xff000000u;
     int bestDistance = std::numeric_limits<int>::max();
-    for (const QRgb entry : palette_) {
-        const int distance = metric.Distance(r - qRed(entry), g - qGreen(entry), b - qBlue(entry));
+    for (const Argb entry : palette_) {
+        const int distance =
+            metric.Distance(r - RedOf(entry), g - GreenOf(entry), b - BlueOf(entry));
         if (distance < bestDistance) {
             bestDistance = distance;
             best = entry | 0xff000000u;
@@ -23,8 +24,8 @@ QRgb NearestColours::Nearest(int r, int g, int b) const {
     return best;
 }
 
-QImage NearestColours::DitheredWhere(const QImage& picture, const std::vector<char>& where) {
-    QImage dithered = picture.convertToFormat(QImage::Format_RGB32);
+Picture NearestColours::DitheredWhere(const Picture& picture, const std::vector<char>& where) {
+    Picture dithered = picture.HasAlpha() ? picture.Opaque() : picture;
     if (palette_.empty()) {
         return dithered;
     }
@@ -35,7 +36,7 @@ QImage NearestColours::DitheredWhere(const QImage& picture, const std::vector<ch
     // The error carried to this row and the next, three channels a pixel.
     std::vector<double> here(size_t(width + 2) * 3, 0.0), next(here.size(), 0.0);
     for (int y = 0; y < dithered.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(dithered.scanLine(y));
+        Argb* line = dithered.Line(y);
         const char* in = where.data() + size_t(y) * size_t(width);
         std::fill(next.begin(), next.end(), 0.0);
         for (int x = 0; x < width; ++x) {
@@ -43,15 +44,15 @@ QImage NearestColours::DitheredWhere(const QImage& picture, const std::vector<ch
                 continue;
             }
             double* e = &here[size_t(x + 1) * 3];
-            const int rgb[3] = {std::clamp(int(std::lround(qRed(line[x]) + e[0])), 0, 255),
-                                std::clamp(int(std::lround(qGreen(line[x]) + e[1])), 0, 255),
-                                std::clamp(int(std::lround(qBlue(line[x]) + e[2])), 0, 255)};
-            QRgb& cell = cells_[size_t((rgb[0] >> 2) * 4096 + (rgb[1] >> 2) * 64 + (rgb[2] >> 2))];
+            const int rgb[3] = {std::clamp(int(std::lround(RedOf(line[x]) + e[0])), 0, 255),
+                                std::clamp(int(std::lround(GreenOf(line[x]) + e[1])), 0, 255),
+                                std::clamp(int(std::lround(BlueOf(line[x]) + e[2])), 0, 255)};
+            Argb& cell = cells_[size_t((rgb[0] >> 2) * 4096 + (rgb[1] >> 2) * 64 + (rgb[2] >> 2))];
             if (cell == 0) {
                 cell = Nearest(rgb[0] | 2, rgb[1] | 2, rgb[2] | 2);
             }
             line[x] = cell;
-            const int chosen[3] = {qRed(cell), qGreen(cell), qBlue(cell)};
+            const int chosen[3] = {RedOf(cell), GreenOf(cell), BlueOf(cell)};
             const bool right = x + 1 < width && in[x + 1];
             const bool below = y + 1 < dithered.height();
             const char* under = below ? in + width : nullptr;
@@ -78,19 +79,20 @@ QImage NearestColours::DitheredWhere(const QImage& picture, const std::vector<ch
     return dithered;
 }
 
-QImage NearestColours::Mapped(const QImage& picture) {
+Picture NearestColours::Mapped(const Picture& picture) {
     if (palette_.empty()) {
         return picture;
     }
-    QImage mapped = picture.convertToFormat(QImage::Format_RGB32);
+    Picture mapped = picture.HasAlpha() ? picture.Opaque() : picture;
     for (int y = 0; y < mapped.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(mapped.scanLine(y));
+        Argb* line = mapped.Line(y);
         for (int x = 0; x < mapped.width(); ++x) {
-            const QRgb colour = line[x] | 0xff000000u;
+            const Argb colour = line[x] | 0xff000000u;
             auto found = nearest_.find(colour);
             if (found == nearest_.end()) {
                 found =
-                    nearest_.emplace(colour, Nearest(qRed(colour), qGreen(colour), qBlue(colour)))
+                    nearest_
+                        .emplace(colour, Nearest(RedOf(colour), GreenOf(colour), BlueOf(colour)))
                         .first;
             }
             line[x] = found->second;
@@ -99,7 +101,7 @@ QImage NearestColours::Mapped(const QImage& picture) {
     return mapped;
 }
 
-FrameDifference DifferenceOf(const QImage& from, const QImage& to) {
+FrameDifference DifferenceOf(const Picture& from, const Picture& to) {
     FrameDifference difference;
     if (from.size() != to.size()) {
         difference.box = QRect(QPoint(0, 0), to.size());
@@ -107,16 +109,14 @@ FrameDifference DifferenceOf(const QImage& from, const QImage& to) {
         difference.runs = to.height();
         return difference;
     }
-    // Opaque pictures are compared as they are, without copies.
-    const QImage::Format format = from.hasAlphaChannel() || to.hasAlphaChannel()
-                                      ? QImage::Format_ARGB32
-                                      : QImage::Format_RGB32;
-    const QImage a = from.convertToFormat(format);
-    const QImage b = to.convertToFormat(format);
+    // An opaque picture's pixels are opaque, so the two compare as they are, whatever their
+    // channels.
+    const Picture& a = from;
+    const Picture& b = to;
     int left = a.width(), top = a.height(), right = -1, bottom = -1;
     for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        const Argb* p = a.Line(y);
+        const Argb* q = b.Line(y);
         bool inRun = false;
         for (int x = 0; x < a.width(); ++x) {
             const bool changed = p[x] != q[x];

@@ -7,7 +7,6 @@
 // frame is priced from the real differences between the pictures' frames: the changed pixels at
 // what each picture's pixels cost in the sampled first frame, the rest of the rectangle as runs.
 
-#include <QImage>
 #include <QRect>
 #include <functional>
 #include <map>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "converter/timeline.h"
+#include "join/picture.h"
 
 namespace join {
 
@@ -28,28 +28,28 @@ struct FrameDifference {
 };
 
 // Where `to` differs from `from`, two pictures of one size, pixel by pixel.
-FrameDifference DifferenceOf(const QImage& from, const QImage& to);
+FrameDifference DifferenceOf(const Picture& from, const Picture& to);
 
 // Colours as a palette shows them without dithering: each as the palette's nearest entry, by the
 // converter's colour distance. The animated writer keeps a pixel's entry while its colour maps to
 // it, so without dithering a colour that moves a little within one entry's reach is no change.
 class NearestColours {
   public:
-    explicit NearestColours(std::vector<QRgb> palette) : palette_(std::move(palette)) {}
+    explicit NearestColours(std::vector<Argb> palette) : palette_(std::move(palette)) {}
     bool Empty() const { return palette_.empty(); }
     // `picture` (opaque) with every pixel replaced by its nearest palette entry's colour.
-    QImage Mapped(const QImage& picture);
+    Picture Mapped(const Picture& picture);
     // `picture` (opaque) with the pixels where `where` (one a pixel, row by row) is true dithered
     // onto the palette, their error spread over their neighbours that are, the others as they
     // are. Colours are matched in cells of 4 levels a channel.
-    QImage DitheredWhere(const QImage& picture, const std::vector<char>& where);
+    Picture DitheredWhere(const Picture& picture, const std::vector<char>& where);
 
   private:
-    QRgb Nearest(int r, int g, int b) const;
+    Argb Nearest(int r, int g, int b) const;
 
-    std::vector<QRgb> palette_;
-    std::unordered_map<QRgb, QRgb> nearest_;
-    std::vector<QRgb> cells_;  // nearest entry of each cell, 0 until found
+    std::vector<Argb> palette_;
+    std::unordered_map<Argb, Argb> nearest_;
+    std::vector<Argb> cells_;  // nearest entry of each cell, 0 until found
 };
 
 // A change of frame: from which frame to which.

@@ -66,7 +66,7 @@ struct RemovedAtEnd {
 
 }  // namespace
 
-QImage ConverterHeaderSource::Decode(const QString& path) {
+Picture ConverterHeaderSource::Decode(const QString& path) {
     const QString copy = parts_->folder.File(QStringLiteral("sample-entry.gif"));
     const QString bitmap = parts_->folder.File(QStringLiteral("sample-entry.bmp"));
     const RemovedAtEnd scratch{{copy, bitmap}};
@@ -75,8 +75,8 @@ QImage ConverterHeaderSource::Decode(const QString& path) {
     return ReadBitmap(bitmap, path);
 }
 
-QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions& options,
-                                         const QImage& paletteFrom) {
+QByteArray ConverterHeaderSource::Encode(const Picture& image, const JoinOptions& options,
+                                         const Picture& paletteFrom) {
     const bool png = options.format == OutputFormat::Png;
     const QString bitmap = parts_->folder.File(QStringLiteral("sample.bmp"));
     const QString palette = parts_->folder.File(QStringLiteral("sample-palette.bmp"));
@@ -88,7 +88,7 @@ QByteArray ConverterHeaderSource::Encode(const QImage& image, const JoinOptions&
         png ? PngArguments(bitmap)
             : GifArguments(ConverterOptions(options.dither, options.interlace, options.colors),
                            bitmap);
-    if (!png && !paletteFrom.isNull()) {
+    if (!png && !paletteFrom.IsNull()) {
         WriteBitmap(paletteFrom, palette);
         arguments.insert(arguments.size() - 1, QStringLiteral("-palette"));
         arguments.insert(arguments.size() - 1, palette);
@@ -142,7 +142,7 @@ class ConvertedFrames : public PictureFrames {
     }
 
     int Count() const override { return int(names_.size()); }
-    QImage Frame(int index) override {
+    Picture Frame(int index) override {
         return ReadBitmap(folder_ + QLatin1Char('/') + names_.at(index), shownPath_);
     }
 
@@ -254,8 +254,8 @@ struct TakenApart {
 };
 
 // Frame `index` of `frames` drawn at `size` as the job draws it.
-QImage DrawnFrame(PictureFrames& frames, int index, QSize size, const JoinOptions& options) {
-    QImage picture = BlankPicture(size.width(), size.height(), QColor::fromRgb(options.background));
+Picture DrawnFrame(PictureFrames& frames, int index, QSize size, const JoinOptions& options) {
+    Picture picture = BlankPicture(size.width(), size.height(), options.background);
     DrawStretched(picture, frames.Frame(index));
     return picture;
 }
@@ -263,15 +263,15 @@ QImage DrawnFrame(PictureFrames& frames, int index, QSize size, const JoinOption
 // The colours of the later frames of the pictures taken apart, as the job's palette sees them:
 // up to kExaminedChanges frames of each spread over its frames, each at its size in the output or
 // fewer pixels picked from it, together at most kSamplePixels; null when there are none.
-QImage LaterFrameColours(const std::vector<TakenApart>& taken, const LayoutPart& part,
-                         const JoinOptions& options) {
-    std::vector<QImage> frames;
+Picture LaterFrameColours(const std::vector<TakenApart>& taken, const LayoutPart& part,
+                          const JoinOptions& options) {
+    std::vector<Picture> frames;
     size_t count = 0;
     for (const TakenApart& t : taken) {
         count += size_t(std::min(t.frames->Count() - 1, kExaminedChanges));
     }
     if (count == 0) {
-        return QImage();
+        return Picture();
     }
     constexpr int kWidth = 256;
     const double most = double(kSamplePixels) / double(count);
@@ -285,20 +285,15 @@ QImage LaterFrameColours(const std::vector<TakenApart>& taken, const LayoutPart&
         for (int i = 1; i <= picked; ++i) {
             const int index = int(qint64(i) * (n - 1) / picked);
             frames.push_back(
-                DrawnFrame(*t.frames, index, size, options)
-                    .scaled(kWidth, height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                    .convertToFormat(QImage::Format_RGB32));
+                ByPicking(DrawnFrame(*t.frames, index, size, options), kWidth, height));
             rows += height;
         }
     }
-    QImage all(kWidth, rows, QImage::Format_RGB32);
-    if (all.isNull()) {
-        throw std::bad_alloc();
-    }
+    Picture all(kWidth, rows, false);
     int at = 0;
-    for (const QImage& frame : frames) {
+    for (const Picture& frame : frames) {
         for (int y = 0; y < frame.height(); ++y) {
-            std::memcpy(all.scanLine(at++), frame.constScanLine(y), size_t(all.bytesPerLine()));
+            std::memcpy(all.Line(at++), frame.Line(y), size_t(kWidth) * sizeof(Argb));
         }
     }
     return all;
@@ -310,18 +305,18 @@ constexpr double kMeasuredPixels = 120000;
 constexpr int kMostMeasuredChanges = 48;
 
 // The output's palette as a picture of its colours, from which the converter chooses them again.
-QImage PalettePicture(const std::vector<QRgb>& colours) {
-    QImage palette(std::max<int>(int(colours.size()), 1), 1, QImage::Format_RGB32);
-    palette.fill(Qt::black);
+Picture PalettePicture(const std::vector<Argb>& colours) {
+    Picture palette(std::max<int>(int(colours.size()), 1), 1, false);
+    palette.Fill(ArgbOf(0, 0, 0));
     for (size_t i = 0; i < colours.size(); ++i) {
-        palette.setPixel(int(i), 0, colours[i] | 0xff000000u);
+        palette.SetPixel(int(i), 0, colours[i] | 0xff000000u);
     }
     return palette;
 }
 
 // The bytes of pixel data the converter writes for `image` as a GIF of the output's options and
 // palette.
-double PixelDataBytes(const QImage& image, const JoinOptions& options, const QImage& palette,
+double PixelDataBytes(const Picture& image, const JoinOptions& options, const Picture& palette,
                       SampleWriter& samples) {
     JoinOptions gif = options;
     gif.format = OutputFormat::Gif;
@@ -340,44 +335,44 @@ double PixelDataBytes(const QImage& image, const JoinOptions& options, const QIm
 // `comparedTo` agree) all of one palette colour, as the writer's one transparent entry, or the box
 // as it shows; the smaller, as the writer chooses. A large box is measured on a band of rows
 // through its middle and scaled up.
-double MeasuredChangeBytes(const QImage& comparedFrom, const QImage& comparedTo, const QImage& to,
-                           const QRect& box, const JoinOptions& options,
-                           const std::vector<QRgb>& colours, NearestColours& nearest,
+double MeasuredChangeBytes(const Picture& comparedFrom, const Picture& comparedTo,
+                           const Picture& to, const QRect& box, const JoinOptions& options,
+                           const std::vector<Argb>& colours, NearestColours& nearest,
                            SampleWriter& samples) {
     const int rows = std::clamp(int(kMeasuredPixels / std::max(box.width(), 1)), 1, box.height());
     const QRect band(box.left(), box.top() + (box.height() - rows) / 2, box.width(), rows);
-    const QImage shown = to.copy(band).convertToFormat(QImage::Format_RGB32);
+    const Picture shown = to.HasAlpha() ? to.Copy(band).Opaque() : to.Copy(band);
     std::vector<char> changedPixels(size_t(band.width()) * size_t(band.height()), 0);
     bool unchanged = false;
     double sum[3] = {0, 0, 0};
     double changed = 0;
     for (int y = 0; y < band.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(comparedFrom.constScanLine(band.top() + y));
-        const auto* b = reinterpret_cast<const QRgb*>(comparedTo.constScanLine(band.top() + y));
-        const auto* c = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const Argb* a = comparedFrom.Line(band.top() + y);
+        const Argb* b = comparedTo.Line(band.top() + y);
+        const Argb* c = shown.Line(y);
         for (int x = 0; x < band.width(); ++x) {
             if (a[band.left() + x] == b[band.left() + x]) {
                 unchanged = true;
             } else {
                 changedPixels[size_t(y) * size_t(band.width()) + size_t(x)] = 1;
-                sum[0] += qRed(c[x]);
-                sum[1] += qGreen(c[x]);
-                sum[2] += qBlue(c[x]);
+                sum[0] += RedOf(c[x]);
+                sum[1] += GreenOf(c[x]);
+                sum[2] += BlueOf(c[x]);
                 changed += 1;
             }
         }
     }
-    const QImage palette = PalettePicture(colours);
+    const Picture palette = PalettePicture(colours);
     double bytes = PixelDataBytes(shown, options, palette, samples);
     if (unchanged && changed > 0 && !colours.empty()) {
         // The unchanged pixels as the palette colour farthest from the changed ones, so that
         // their runs stand apart as the transparent entry's do.
-        QRgb fill = colours.front();
+        Argb fill = colours.front();
         double farthest = -1;
-        for (const QRgb colour : colours) {
-            const double dr = qRed(colour) - sum[0] / changed;
-            const double dg = qGreen(colour) - sum[1] / changed;
-            const double db = qBlue(colour) - sum[2] / changed;
+        for (const Argb colour : colours) {
+            const double dr = RedOf(colour) - sum[0] / changed;
+            const double dg = GreenOf(colour) - sum[1] / changed;
+            const double db = BlueOf(colour) - sum[2] / changed;
             if (dr * dr + dg * dg + db * db > farthest) {
                 farthest = dr * dr + dg * dg + db * db;
                 fill = colour | 0xff000000u;
@@ -387,9 +382,9 @@ double MeasuredChangeBytes(const QImage& comparedFrom, const QImage& comparedTo,
         // ones are dithered here and the whole written without.
         JoinOptions undithered = options;
         undithered.dither = false;
-        QImage runs = options.dither ? nearest.DitheredWhere(shown, changedPixels) : shown;
+        Picture runs = options.dither ? nearest.DitheredWhere(shown, changedPixels) : shown;
         for (int y = 0; y < band.height(); ++y) {
-            auto* r = reinterpret_cast<QRgb*>(runs.scanLine(y));
+            Argb* r = runs.Line(y);
             for (int x = 0; x < band.width(); ++x) {
                 if (!changedPixels[size_t(y) * size_t(band.width()) + size_t(x)]) {
                     r[x] = fill;
@@ -407,12 +402,12 @@ std::map<FrameChange, FrameDifference> PictureDifferences(PictureFrames& frames,
                                                           const std::vector<FrameChange>& changes,
                                                           const JoinOptions& options,
                                                           NearestColours& colours,
-                                                          const std::vector<QRgb>& palette,
+                                                          const std::vector<Argb>& palette,
                                                           SampleWriter& samples, int& measured) {
     // The two frames last drawn, as drawn and as compared: the changes examined are often
     // neighbours.
-    std::map<int, std::pair<QImage, QImage>> drawn;
-    const auto frame = [&](int index) -> const std::pair<QImage, QImage>& {
+    std::map<int, std::pair<Picture, Picture>> drawn;
+    const auto frame = [&](int index) -> const std::pair<Picture, Picture>& {
         auto found = drawn.find(index);
         if (found != drawn.end()) {
             return found->second;
@@ -420,15 +415,14 @@ std::map<FrameChange, FrameDifference> PictureDifferences(PictureFrames& frames,
         if (drawn.size() >= 2) {
             drawn.erase(drawn.begin());
         }
-        QImage picture =
-            DrawnFrame(frames, index, size, options).convertToFormat(QImage::Format_RGB32);
-        QImage compared = options.dither ? picture : colours.Mapped(picture);
+        Picture picture = DrawnFrame(frames, index, size, options);
+        Picture compared = options.dither ? picture : colours.Mapped(picture);
         return drawn.emplace(index, std::make_pair(std::move(picture), std::move(compared)))
             .first->second;
     };
     return SampledDifferences(changes, kExaminedChanges, [&](const FrameChange& change) {
-        const QImage from = frame(change.first).second;
-        const std::pair<QImage, QImage>& to = frame(change.second);
+        const Picture from = frame(change.first).second;
+        const std::pair<Picture, Picture>& to = frame(change.second);
         FrameDifference difference = DifferenceOf(from, to.second);
         // Without the sample's colours there is no palette to measure with.
         if (difference.changed > 0 && !palette.empty() && measured < kMostMeasuredChanges) {

@@ -37,9 +37,9 @@ class ConverterHeaderSource : public HeaderSource, public SampleWriter {
     ConverterHeaderSource();
     ~ConverterHeaderSource() override;
     PictureHeader Read(const QString& path) override;
-    QImage Decode(const QString& path) override;
-    QByteArray Encode(const QImage& image, const JoinOptions& options,
-                      const QImage& paletteFrom) override;
+    Picture Decode(const QString& path) override;
+    QByteArray Encode(const Picture& image, const JoinOptions& options,
+                      const Picture& paletteFrom) override;
     std::unique_ptr<PictureFrames> Frames(const QString& path) override;
     std::vector<qint64> FrameBytes(const QString& path) override;
 

@@ -78,13 +78,13 @@ class Pictures {
     Pictures(const QStringList& paths, const JoinOptions& options, SampleWriter& writer)
         : paths_(paths), options_(options), writer_(writer) {}
 
-    const QImage& Of(const Placement& placement) {
+    const Picture& Of(const Placement& placement) {
         auto found = pictures_.find(placement.entry);
         if (found != pictures_.end()) {
             return found->second;
         }
         const QString& path = paths_.at(placement.entry - 1);
-        QImage picture = writer_.Decode(path);
+        Picture picture = writer_.Decode(path);
         if (options_.reduced) {
             picture = ReducedPicture(picture, ReducedSide(picture.width(), options_.percent),
                                      ReducedSide(picture.height(), options_.percent),
@@ -107,30 +107,23 @@ class Pictures {
     const QStringList& paths_;
     const JoinOptions& options_;
     SampleWriter& writer_;
-    std::map<int, QImage> pictures_;
+    std::map<int, Picture> pictures_;
 };
 
 // The bands of `part` stacked into one picture, each composed as the job composes the part.
-QImage ComposeBands(const LayoutPart& part, const std::vector<Band>& bands,
-                    const JoinOptions& options, Pictures& pictures) {
+Picture ComposeBands(const LayoutPart& part, const std::vector<Band>& bands,
+                     const JoinOptions& options, Pictures& pictures) {
     const bool transparent = options.transparentBackground;
-    const QImage::Format format = transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    const QRgb background = transparent ? qRgba(0, 0, 0, 0) : (options.background | 0xff000000u);
+    const Argb background = transparent ? Argb(0) : (options.background | 0xff000000u);
     int rows = 0;
     for (const Band& band : bands) {
         rows += band.height;
     }
-    QImage sample(part.size.width(), rows, format);
-    if (sample.isNull()) {
-        throw std::bad_alloc();
-    }
+    Picture sample(part.size.width(), rows, transparent);
     int at = 0;
     for (const Band& band : bands) {
-        QImage strip(part.size.width(), band.height, format);
-        if (strip.isNull()) {
-            throw std::bad_alloc();
-        }
-        strip.fill(background);
+        Picture strip(part.size.width(), band.height, transparent);
+        strip.Fill(background);
         for (const Placement& placement : part.pictures) {
             if (placement.rect.bottom() < band.y || placement.rect.top() >= band.y + band.height) {
                 continue;
@@ -139,8 +132,7 @@ QImage ComposeBands(const LayoutPart& part, const std::vector<Band>& bands,
                         placement.rect.topLeft() - QPoint(0, band.y));
         }
         for (int y = 0; y < band.height; ++y) {
-            std::memcpy(sample.scanLine(at + y), strip.constScanLine(y),
-                        size_t(strip.bytesPerLine()));
+            std::memcpy(sample.Line(at + y), strip.Line(y), size_t(strip.width()) * sizeof(Argb));
         }
         at += band.height;
     }
@@ -215,19 +207,19 @@ std::optional<std::vector<qint64>> GifImages(const QByteArray& file) {
 struct PixelData {
     qint64 container = 0;
     qint64 bytes = 0;
-    std::vector<QRgb> colours;
+    std::vector<Argb> colours;
 };
 
 // The slowest growth of the data with the pixels carried on: a flat picture's runs, whose LZW
 // strings lengthen as the square root of the pixels seen.
 constexpr double kMinGrowth = 0.5;
 
-PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter& writer,
-                  const QImage& paletteFrom);
+PixelData Encoded(const Picture& sample, const JoinOptions& options, SampleWriter& writer,
+                  const Picture& paletteFrom);
 
 }  // namespace
 
-std::vector<QRgb> GifColourTable(const QByteArray& file) {
+std::vector<Argb> GifColourTable(const QByteArray& file) {
     if (!file.startsWith("GIF8") || file.size() < 13 || !(quint8(file[10]) & 0x80)) {
         return {};
     }
@@ -235,10 +227,10 @@ std::vector<QRgb> GifColourTable(const QByteArray& file) {
     if (file.size() < 13 + 3 * entries) {
         return {};
     }
-    std::vector<QRgb> colours;
+    std::vector<Argb> colours;
     for (qsizetype i = 0; i < entries; ++i) {
         const qsizetype at = 13 + 3 * i;
-        colours.push_back(qRgb(quint8(file[at]), quint8(file[at + 1]), quint8(file[at + 2])));
+        colours.push_back(ArgbOf(quint8(file[at]), quint8(file[at + 1]), quint8(file[at + 2])));
     }
     return colours;
 }
@@ -263,8 +255,8 @@ qint64 ContainerBytes(const QByteArray& file) {
 
 namespace {
 
-PixelData Encoded(const QImage& sample, const JoinOptions& options, SampleWriter& writer,
-                  const QImage& paletteFrom) {
+PixelData Encoded(const Picture& sample, const JoinOptions& options, SampleWriter& writer,
+                  const Picture& paletteFrom) {
     const QByteArray file = writer.Encode(sample, options, paletteFrom);
     const qint64 container = ContainerBytes(file);
     if (container < 0) {
@@ -281,22 +273,19 @@ namespace {
 
 // `top` with `bottom` below it, brought to its width with about as many pixels as it has, by
 // picking pixels, so that no colour is made up and none gains weight.
-QImage Stacked(const QImage& top, const QImage& bottom) {
+Picture Stacked(const Picture& top, const Picture& bottom) {
     const qint64 pixels = qint64(bottom.width()) * bottom.height();
-    const QImage below = bottom
-                             .scaled(top.width(), int(std::max<qint64>(1, pixels / top.width())),
-                                     Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                             .convertToFormat(top.format());
-    QImage both(top.width(), top.height() + below.height(), top.format());
-    if (both.isNull() || below.isNull()) {
-        throw std::bad_alloc();
+    Picture below = ByPicking(bottom, top.width(), int(std::max<qint64>(1, pixels / top.width())));
+    if (below.HasAlpha() != top.HasAlpha()) {
+        below = top.HasAlpha() ? below.WithAlpha() : below.Opaque();
     }
+    Picture both(top.width(), top.height() + below.height(), top.HasAlpha());
     for (int y = 0; y < top.height(); ++y) {
-        std::memcpy(both.scanLine(y), top.constScanLine(y), size_t(top.bytesPerLine()));
+        std::memcpy(both.Line(y), top.Line(y), size_t(top.width()) * sizeof(Argb));
     }
     for (int y = 0; y < below.height(); ++y) {
-        std::memcpy(both.scanLine(top.height() + y), below.constScanLine(y),
-                    size_t(below.bytesPerLine()));
+        std::memcpy(both.Line(top.height() + y), below.Line(y),
+                    size_t(below.width()) * sizeof(Argb));
     }
     return both;
 }
@@ -322,7 +311,7 @@ double SampledShare(const LayoutPart& part, const LayoutPart& sampled,
 
 qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
                           const JoinOptions& options, SampleWriter& writer, int decoded,
-                          const std::vector<double>& weights, const QImage& moreColours,
+                          const std::vector<double>& weights, const Picture& moreColours,
                           SampleDetails* details) {
     if (details) {
         *details = SampleDetails();
@@ -333,14 +322,14 @@ qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
     const LayoutPart sampled = SampledPart(part, options, decoded);
     const std::vector<Band> bands = BandsOf(sampled.size, true);
     Pictures pictures(paths, options, writer);
-    const QImage sample = ComposeBands(sampled, bands, options, pictures);
+    const Picture sample = ComposeBands(sampled, bands, options, pictures);
     const double pixels = double(sampled.size.width()) * sampled.size.height();
-    QImage paletteFrom =
+    Picture paletteFrom =
         double(sample.width()) * sample.height() < pixels
             ? ComposeBands(sampled, BandsOf(sampled.size, false), options, pictures)
-            : QImage();
-    if (!moreColours.isNull()) {
-        paletteFrom = Stacked(paletteFrom.isNull() ? sample : paletteFrom, moreColours);
+            : Picture();
+    if (!moreColours.IsNull()) {
+        paletteFrom = Stacked(paletteFrom.IsNull() ? sample : paletteFrom, moreColours);
     }
     const PixelData all = Encoded(sample, options, writer, paletteFrom);
     if (details) {
@@ -369,7 +358,7 @@ qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
                 half.push_back(bands[i]);
             }
         }
-        const QImage halfSample = ComposeBands(sampled, half, options, pictures);
+        const Picture halfSample = ComposeBands(sampled, half, options, pictures);
         const PixelData some = Encoded(halfSample, options, writer, paletteFrom);
         const double halfPixels = double(halfSample.width()) * halfSample.height();
         if (some.bytes > 0 && all.bytes > some.bytes) {

@@ -11,13 +11,13 @@
 // them out, and that smaller canvas is sampled instead.
 
 #include <QByteArray>
-#include <QImage>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
 #include "join/join_options.h"
 #include "join/layout.h"
+#include "join/picture.h"
 
 namespace join {
 
@@ -29,7 +29,7 @@ class PictureFrames {
     virtual int Count() const = 0;
     // Frame `index` (from 0) at full size. Throws platform::RuntimeError naming the picture when
     // it cannot be read.
-    virtual QImage Frame(int index) = 0;
+    virtual Picture Frame(int index) = 0;
 };
 
 // Decodes pictures and writes samples as the job does.
@@ -38,12 +38,12 @@ class SampleWriter {
     virtual ~SampleWriter() = default;
     // The picture listed as `path` at full size, as the job loads it (a GIF's first frame).
     // Throws platform::RuntimeError naming `path` when it cannot be decoded.
-    virtual QImage Decode(const QString& path) = 0;
+    virtual Picture Decode(const QString& path) = 0;
     // The file a job with `options` writes for the composite `image` (GIF or PNG), a GIF's palette
     // chosen from the colours of `paletteFrom` instead when that is not null. Throws
     // platform::RuntimeError when it cannot be written.
-    virtual QByteArray Encode(const QImage& image, const JoinOptions& options,
-                              const QImage& paletteFrom) = 0;
+    virtual QByteArray Encode(const Picture& image, const JoinOptions& options,
+                              const Picture& paletteFrom) = 0;
     // The frames of the animated GIF listed as `path`, taken apart as the job takes them apart;
     // they can be read while the returned object lives. Throws platform::RuntimeError naming
     // `path` when that fails.
@@ -75,15 +75,15 @@ inline constexpr qint64 kSampledPixels = 48'000'000;
 // is given, it receives what else the sample shows (SampleDetails).
 struct SampleDetails {
     qint64 container = 0;       // the estimate's bytes that are not pixel data
-    std::vector<QRgb> colours;  // the GIF sample's colour table; none for a PNG
+    std::vector<Argb> colours;  // the GIF sample's colour table; none for a PNG
 };
 qint64 SampledOutputBytes(const LayoutPart& part, const QStringList& paths,
                           const JoinOptions& options, SampleWriter& writer,
                           int decoded = kSampledPictures, const std::vector<double>& weights = {},
-                          const QImage& moreColours = QImage(), SampleDetails* details = nullptr);
+                          const Picture& moreColours = Picture(), SampleDetails* details = nullptr);
 
 // The global colour table of a GIF; none when `file` is no GIF or has none.
-std::vector<QRgb> GifColourTable(const QByteArray& file);
+std::vector<Argb> GifColourTable(const QByteArray& file);
 
 // The bytes of a GIF or PNG file that are not compressed pixel data (header, palette,
 // extensions, chunk framing); -1 when `file` is neither or is cut short.

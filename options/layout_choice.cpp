@@ -1,6 +1,5 @@
 #include "options/layout_choice.h"
 
-#include <QColor>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -56,11 +55,11 @@ void ApplyLayoutChoice(const LayoutChoice& choice, join::JoinOptions& options) {
     options.maxBytes = choice.maxBytes;
 }
 
-QString ColorText(QRgb color) {
-    return QColor(color).name(QColor::HexRgb);
+QString ColorText(join::Argb color) {
+    return QStringLiteral("#%1").arg(color & 0xffffffu, 6, 16, QLatin1Char('0'));
 }
 
-std::optional<QRgb> ParseColorText(const QString& text) {
+std::optional<join::Argb> ParseColorText(const QString& text) {
     QString hex = text.trimmed();
     if (hex.startsWith(QLatin1Char('#'))) {
         hex.remove(0, 1);
@@ -74,7 +73,7 @@ std::optional<QRgb> ParseColorText(const QString& text) {
         return std::nullopt;
     }
     const uint value = hex.toUInt(nullptr, 16);
-    return qRgb(int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff));
+    return join::ArgbOf(int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff));
 }
 
 QString AlignmentText(join::Alignment alignment) {

@@ -3,7 +3,6 @@
 // background and the largest file wanted. It maps onto the join options; its defaults give
 // today's join.
 
-#include <QRgb>
 #include <QString>
 #include <optional>
 
@@ -25,7 +24,7 @@ struct LayoutChoice {
     int perLine = 0;  // 0 (one line) to kMaxPerLine
     BackgroundKind background = BackgroundKind::Window;
     // The colour of BackgroundKind::Color; remembered while another background is chosen.
-    QRgb color = join::kDefaultBackground;
+    join::Argb color = join::kDefaultBackground;
     // The largest file wanted in bytes, 0 for any size: the reduction and colour count are then
     // chosen to fit it, as the batch command's --max-bytes does.
     qint64 maxBytes = 0;
@@ -39,8 +38,8 @@ void ApplyLayoutChoice(const LayoutChoice& choice, join::JoinOptions& options);
 
 // The colour as "#rrggbb" (lower case), and back: "#rrggbb" or "rrggbb" in either case,
 // surrounding blanks allowed; none for anything else.
-QString ColorText(QRgb color);
-std::optional<QRgb> ParseColorText(const QString& text);
+QString ColorText(join::Argb color);
+std::optional<join::Argb> ParseColorText(const QString& text);
 
 // "start", "center" or "end", and back (any letter case); none for anything else.
 QString AlignmentText(join::Alignment alignment);

@@ -51,7 +51,7 @@ void LayoutDialogModel::setBackground(BackgroundKind background) {
 
 void LayoutDialogModel::setColorText(const QString& text) {
     colorText_ = text;
-    const std::optional<QRgb> color = ParseColorText(text);
+    const std::optional<join::Argb> color = ParseColorText(text);
     colorTextValid_ = color.has_value();
     if (color) {
         choice_.color = *color;
@@ -64,7 +64,7 @@ void LayoutDialogModel::ChooseColor(platform::Dialogs& dialogs) {
     if (!color) {
         return;
     }
-    choice_.color = qRgb(qRed(*color), qGreen(*color), qBlue(*color));
+    choice_.color = join::ArgbOf(join::RedOf(*color), join::GreenOf(*color), join::BlueOf(*color));
     choice_.background = BackgroundKind::Color;
     colorText_ = ColorText(choice_.color);
     colorTextValid_ = true;
@@ -126,7 +126,7 @@ std::vector<join::LayoutPart> LayoutDialogModel::schematic() const {
     return join::PlanLayout(pictures, layout, unlimited);
 }
 
-std::optional<QRgb> LayoutDialogModel::schematicBackground() const {
+std::optional<join::Argb> LayoutDialogModel::schematicBackground() const {
     switch (choice_.background) {
         case BackgroundKind::Transparent:
             return std::nullopt;

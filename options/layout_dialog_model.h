@@ -73,7 +73,7 @@ class LayoutDialogModel {
     // varied sizes; no part cuts), and the fill of its background (none: transparent).
     static constexpr int kMaxSchematicPictures = 12;
     std::vector<join::LayoutPart> schematic() const;
-    std::optional<QRgb> schematicBackground() const;
+    std::optional<join::Argb> schematicBackground() const;
     // The sizes the schematic arranges.
     std::vector<QSize> pictureSizes() const;
 

@@ -152,6 +152,12 @@ void PipedProcess::Kill() {
     }
 }
 
+void PipedProcess::CloseInput() {
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        process_->closeWriteChannel();
+    }
+}
+
 void PipedProcess::Stop() {
     if (!process_) {
         return;

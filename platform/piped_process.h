@@ -61,6 +61,10 @@ class PipedProcess {
     // re-entrant: a handler that runs while it waits must not call it.
     Exchange Await(const std::function<bool()>& cancelRequested = {});
 
+    // Tells the program that no request follows: its input is closed, so that a program reading
+    // requests ends by itself once it has answered them, while the caller goes on. Stop still
+    // waits for it.
+    void CloseInput();
     // Ends the program: its input is closed, so that a program reading requests ends by itself;
     // one that has not ended within a short while is killed.
     void Stop();

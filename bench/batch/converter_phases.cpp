@@ -17,8 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -148,7 +146,7 @@ void WriteFinalGif(const std::string& bitmap, const std::string& gif, bool dithe
 int Phases(const QString& folder) {
     const QStringList gifs = GifsIn(folder);
     Stopwatch read, decode, bmpWrite, bmpRead, place;
-    std::vector<QImage> pictures;
+    std::vector<join::Picture> pictures;
     int width = 0;
     int height = 0;
     bool full = false;
@@ -163,7 +161,7 @@ int Phases(const QString& folder) {
             out.Commit();
             return 0;
         });
-        QImage picture = bmpRead.Time([&] { return join::ReadBitmap(BitmapOf(gif), gif); });
+        join::Picture picture = bmpRead.Time([&] { return join::ReadBitmap(BitmapOf(gif), gif); });
         QFile::remove(BitmapOf(gif));
         // Past one GIF's height the join would start a second part; one part is timed here.
         full = full || height + picture.height() > 65535;
@@ -174,13 +172,12 @@ int Phases(const QString& folder) {
         height += picture.height();
         pictures.push_back(std::move(picture));
     }
-    QImage composite = place.Time([&] {
-        QImage canvas(width, height, QImage::Format_RGB32);
-        canvas.fill(Qt::white);
-        QPainter painter(&canvas);
+    join::Picture composite = place.Time([&] {
+        join::Picture canvas(width, height, false);
+        canvas.Fill(join::ArgbOf(255, 255, 255));
         int y = 0;
-        for (const QImage& picture : pictures) {
-            painter.drawImage(0, y, picture);
+        for (const join::Picture& picture : pictures) {
+            join::Draw(canvas, picture, QPoint(0, y));
             y += picture.height();
         }
         return canvas;
@@ -193,7 +190,7 @@ int Phases(const QString& folder) {
         join::WriteBitmap(composite, joined);
         return 0;
     });
-    composite = QImage();
+    composite = join::Picture();
     FinalPhases final;
     WriteFinalGif(joined.toStdString(), (folder + "/joined.gif").toStdString(), false, final);
     QFile::remove(joined);

@@ -10,6 +10,7 @@
 #include "join/bitmap_file.h"
 #include "platform/runtime_error.h"
 #include "test_support.h"
+#include "tests/join/picture_convert.h"
 
 namespace {
 
@@ -49,19 +50,19 @@ TEST(BitmapFile, WrittenBitmapsReadTheSameWithQtAndBack) {
     for (const QImage& picture : pictures) {
         SCOPED_TRACE(n);
         const QString path = dir.path() + QString("/%1.bmp").arg(n++);
-        join::WriteBitmap(picture, path);
+        join::WriteBitmap(jointest::FromQt(picture), path);
         const QImage::Format format =
             picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
         // Premultiplying loses the colour of transparent pixels and rounds the others.
         const QImage expected = picture.convertToFormat(format);
         EXPECT_EQ(ReadWithQt(path).convertToFormat(format), expected);
-        const QImage back = join::ReadBitmap(path, "/p/x.gif");
+        const QImage back = jointest::ToQt(join::ReadBitmap(path, "/p/x.gif"));
         EXPECT_EQ(back.format(), format);
         EXPECT_EQ(back, expected);
     }
     // The converter reads the alpha too: a PNG made from the bitmap keeps it.
     const QString path = dir.path() + "/alpha.bmp";
-    join::WriteBitmap(alpha, path);
+    join::WriteBitmap(jointest::FromQt(alpha), path);
     ASSERT_EQ(QProcess::execute(jointest::TestBin() + "/nconvert", {"-out", "png", path}), 0);
     EXPECT_EQ(QImage(dir.path() + "/alpha.png").convertToFormat(QImage::Format_ARGB32), alpha);
 }
@@ -86,7 +87,7 @@ TEST(BitmapFile, ReadsTheConvertersBitmapsAsQtDoes) {
         ASSERT_TRUE(QFile::copy(c.gif, gif));
         ASSERT_EQ(QProcess::execute(jointest::TestBin() + "/nconvert", {"-out", "bmp", gif}), 0);
         const QString bmp = gif.chopped(3) + "bmp";
-        const QImage ours = join::ReadBitmap(bmp, "/p/x.gif");
+        const QImage ours = jointest::ToQt(join::ReadBitmap(bmp, "/p/x.gif"));
         const QImage qt = ReadWithQt(bmp);
         EXPECT_EQ(ours.format(), c.format);
         EXPECT_EQ(ours.format(), qt.format());
@@ -97,7 +98,7 @@ TEST(BitmapFile, ReadsTheConvertersBitmapsAsQtDoes) {
 TEST(BitmapFile, AnythingElseIsAnInvalidPictureNamedByTheUsersPath) {
     QTemporaryDir dir;
     const QString good = dir.path() + "/good.bmp";
-    join::WriteBitmap(Pattern(4, 4, QImage::Format_RGB32), good);
+    join::WriteBitmap(jointest::FromQt(Pattern(4, 4, QImage::Format_RGB32)), good);
     QFile file(good);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -147,7 +148,7 @@ TEST(BitmapFile, AFailedWriteNamesTheFileAndLeavesNothing) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/missing/joined.bmp";
     try {
-        join::WriteBitmap(Pattern(2, 2, QImage::Format_RGB32), path);
+        join::WriteBitmap(jointest::FromQt(Pattern(2, 2, QImage::Format_RGB32)), path);
         ADD_FAILURE() << "written";
     } catch (const platform::RuntimeError& e) {
         EXPECT_TRUE(e.description().endsWith(": " + path)) << e.description().toStdString();

@@ -329,6 +329,14 @@ TEST(Converter, ReadyConverterRunsFromSealedMemoryOrFromTheFolder) {
             QFile copy(converter);
             ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
             EXPECT_TRUE(copy.readAll() == bytes);
+            // The resource is copied from the program's file; bytes anywhere else are written
+            // from memory, and come out the same.
+            const QByteArray onHeap(bytes.constData(), bytes.size());
+            const auto fromHeap = platform::SealedProgram::Create(onHeap, "nconvert");
+            ASSERT_NE(fromHeap, nullptr);
+            QFile heapCopy(fromHeap->Path());
+            ASSERT_TRUE(heapCopy.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(heapCopy.readAll() == bytes);
         }
 #else
         EXPECT_EQ(sealed, nullptr);

@@ -261,6 +261,19 @@ TEST_F(StandIn, ADeadConverterFailsItsRequestAloneAndIsStartedAfresh) {
     }
 }
 
+TEST_F(StandIn, AfterTheLastRequestTheConverterEndsAndALaterOneStartsAfresh) {
+    join::ConverterSession session(program, dir.path());
+    EXPECT_EQ(Outcome(session, "a.gif"), "");
+    session.NoMoreRequests();
+    // Nothing posted now reaches the closed converter; the request is served by a fresh one.
+    session.Post(join::InfoArguments("b.gif"));
+    EXPECT_EQ(Outcome(session, "b.gif"), "");
+    EXPECT_EQ(session.Starts(), 2);
+    EXPECT_EQ(Starts(), 2);
+    EXPECT_EQ(Outcome(session, "c.gif"), "");
+    EXPECT_EQ(session.Starts(), 2);
+}
+
 TEST_F(StandIn, ACancelStopsAWaitAtOnceAndTheNextRequestIsServed) {
     join::ConverterSession session(program, dir.path());
     QElapsedTimer clock;

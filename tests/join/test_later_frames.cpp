@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include "tests/join/picture_convert.h"
+
 namespace {
 
 QImage Field(int width, int height, QImage::Format format = QImage::Format_RGB32) {
@@ -40,7 +42,8 @@ TEST(DifferenceOf, BoundsCountsAndStretchesOfChangedPixels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const join::FrameDifference d = join::DifferenceOf(field, c.to);
+        const join::FrameDifference d =
+            join::DifferenceOf(jointest::FromQt(field), jointest::FromQt(c.to));
         EXPECT_EQ(d.box, c.box);
         EXPECT_EQ(d.changed, c.changed);
         EXPECT_EQ(d.runs, c.runs);
@@ -215,7 +218,7 @@ TEST(NearestColours, MapsToTheNearestEntryAndDithersOnlyWhereAsked) {
     picture.setPixel(0, 0, qRgb(100, 90, 110));
     picture.setPixel(1, 0, qRgb(200, 210, 190));
     picture.setPixel(2, 0, qRgb(230, 30, 20));
-    const QImage mapped = colours.Mapped(picture);
+    const QImage mapped = jointest::ToQt(colours.Mapped(jointest::FromQt(picture)));
     EXPECT_EQ(mapped.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(mapped.pixel(1, 0), qRgb(255, 255, 255));
     EXPECT_EQ(mapped.pixel(2, 0), qRgb(250, 0, 0));
@@ -225,7 +228,8 @@ TEST(NearestColours, MapsToTheNearestEntryAndDithersOnlyWhereAsked) {
     std::vector<char> where(size_t(40 * 4), 0);
     std::fill(where.begin() + 80, where.end(), 1);
     join::NearestColours twoColours({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    const QImage dithered = twoColours.DitheredWhere(picture, where);
+    const QImage dithered =
+        jointest::ToQt(twoColours.DitheredWhere(jointest::FromQt(picture), where));
     int white = 0;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 40; ++x) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 #include <set>
 
 #include "options/layout_dialog_model.h"

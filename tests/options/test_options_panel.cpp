@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 #include "options/options_panel.h"
 #include "platform/platform.h"
 #include "platform/scripted_dialogs.h"

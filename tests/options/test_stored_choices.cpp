@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 #include "options/option_controls.h"
 #include "options/stored_choices.h"
 #include "tests/options/fake_controls.h"
