@@ -1,6 +1,7 @@
 #include "join/picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
