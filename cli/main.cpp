@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
     if (!AsksOnlyForText(argc, argv)) {
         ahead.emplace();
     }
+    // The command waits on nothing but its converter's pipes: Qt's own event loop does that with
+    // fewer system calls than the GLib one it would otherwise take.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+        qputenv("QT_NO_GLIB", "1");
+    }
     // No GUI application: pictures need none, and the command runs without a display.
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
