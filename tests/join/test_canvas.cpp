@@ -2,22 +2,18 @@
 
 #include "join/canvas.h"
 #include "platform/runtime_error.h"
+#include "tests/join/picture_fixtures.h"
 
 namespace {
 
 using join::ArgbOf;
 using join::Picture;
+using jointest::Filled;
+using jointest::kBlue;
+using jointest::kGreen;
+using jointest::kRed;
 
 constexpr join::Argb kBackground = ArgbOf(240, 240, 240);
-constexpr join::Argb kRed = ArgbOf(255, 0, 0);
-constexpr join::Argb kGreen = ArgbOf(0, 255, 0);
-constexpr join::Argb kBlue = ArgbOf(0, 0, 255);
-
-Picture Filled(int width, int height, join::Argb colour, bool alpha = false) {
-    Picture picture(width, height, alpha);
-    picture.Fill(colour);
-    return picture;
-}
 
 TEST(Canvas, ReducedSideRoundsTheExactProductHalvesToEven) {
     const struct {

@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/join/picture_fixtures.h"
+
 namespace {
 
 using join::ArgbOf;
 using join::Picture;
-
-constexpr join::Argb kRed = ArgbOf(255, 0, 0);
-constexpr join::Argb kGreen = ArgbOf(0, 255, 0);
-constexpr join::Argb kBlue = ArgbOf(0, 0, 255);
-
-Picture Filled(int width, int height, join::Argb colour, bool alpha = false) {
-    Picture picture(width, height, alpha);
-    picture.Fill(colour);
-    return picture;
-}
+using jointest::Filled;
+using jointest::kBlue;
+using jointest::kGreen;
+using jointest::kRed;
 
 TEST(Picture, SmoothScalingAveragesTheAreaEachPixelCovers) {
     // Columns of red and blue: halving the width mixes each pair evenly, and a third of the
