@@ -5,7 +5,7 @@
 #   scripts/windows-build.sh [BUILD_DIR]     (default: build-windows in the checkout)
 #
 # The libraries it needs (a static Qt 6 with Core, Gui, Widgets, Test, the Windows platform plugin
-# and the GIF and ICO readers; giflib; libimagequant; GoogleTest) are built from Debian's own
+# and the GIF and ICO readers; giflib; GoogleTest) are built from Debian's own
 # source packages once, into BRINDLEMARK_WINDOWS_CACHE (default /var/cache/brindlemark/windows).
 # Each lands in a folder named after its source version and a digest of its recipe and compiler,
 # so a new version or recipe builds afresh and everything else is reused. The Qt build takes
@@ -104,18 +104,6 @@ build_giflib() {
     done
     "$windows_triplet-ar" rcs "$prefix/lib/libgif.a" "$work"/obj/*.o
     cp "$work/src/gif_lib.h" "$prefix/include/"
-}
-
-build_libimagequant() {
-    local version=$1 work=$2 prefix=$3 f
-    unpack_source libimagequant "$work/src"
-    mkdir -p "$prefix/include" "$prefix/lib" "$work/obj"
-    # As Debian builds it: OpenMP and SSE on.
-    for f in libimagequant blur mediancut mempool nearest pam kmeans; do
-        "$cc" -std=c99 -O3 -DNDEBUG -DUSE_SSE=1 -fopenmp -c "$work/src/$f.c" -o "$work/obj/$f.o"
-    done
-    "$windows_triplet-ar" rcs "$prefix/lib/libimagequant.a" "$work"/obj/*.o
-    cp "$work/src/libimagequant.h" "$prefix/include/"
 }
 
 build_googletest() {
@@ -230,7 +218,6 @@ build_qt_directwrite() {
 }
 
 giflib=$(cached giflib "$(source_version giflib)" build_giflib)
-imagequant=$(cached libimagequant "$(source_version libimagequant)" build_libimagequant)
 gtest=$(cached googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)" build_googletest "$toolchain")
 pictures=$(cached picture-libraries \
     "$(for p in zlib libpng1.6 libjpeg-turbo libwebp tiff; do printf '%s_' "$(source_version $p)"; done)" \
@@ -251,7 +238,7 @@ log "Building Brindlemark for Windows in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
-    -DBRINDLEMARK_WINDOWS_PREFIXES="$giflib;$imagequant;$pictures;$gtest;$qt_directwrite" \
+    -DBRINDLEMARK_WINDOWS_PREFIXES="$giflib;$pictures;$gtest;$qt_directwrite" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;WINEPREFIX=$wineprefix;WINEDEBUG=-all;$windows_wine" \
     >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log" >&2; exit 1; }
 mv "$build.configure.log" "$build/configure.log"
@@ -265,7 +252,7 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 for exe in brindlemark.exe brindlemark-join.exe nconvert.exe; do
     # Linked statically: no DLL of the compiler's runtime or of a library may be needed.
     if "$windows_triplet-objdump" -p "$stage/$exe" | grep 'DLL Name' |
-        grep -iE 'libstdc|libgcc|winpthread|libgomp|qt6|gif|imagequant|png|zlib|freetype'; then
+        grep -iE 'libstdc|libgcc|winpthread|libgomp|qt6|gif|png|zlib|freetype'; then
         echo "$exe needs the DLLs above, which are not shipped" >&2
         exit 1
     fi
