@@ -82,6 +82,15 @@ struct WholeMoments {
                         static_cast<double>(b)};
         return m.Mean();
     }
+    // `from` moved `relax` times as far as to the mean, rounded and kept inside the colour cube.
+    Rgba Past(const Rgba& from, double relax) const {
+        const double count = static_cast<double>(w);
+        auto channel = [&](std::uint64_t sum, std::uint8_t at) {
+            const double v = at + relax * (static_cast<double>(sum) / count - at);
+            return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
+        };
+        return Rgba{channel(r, from.r), channel(g, from.g), channel(b, from.b), 255};
+    }
 };
 
 // A range of histogram entries and its best cut: entries whose channel `axis` is at most `cut`
@@ -477,12 +486,15 @@ class PassCrew {
 };
 
 // Lloyd's k-means over the histogram, starting from the boxes: each entry goes to its nearest
-// palette colour, and each colour moves to the mean of its entries, until nothing moves. A
-// colour left without entries moves to the entry that costs the most error where it is. The
+// palette colour, and each colour moves to the mean of its entries, until nothing moves; but for
+// the last two passes, `relax` times as far (past the mean when above 1, which shortens the
+// many small steps a colour takes towards where it settles). A colour left without entries moves
+// to the entry that costs the most error where it is. The
 // entries are shared out over `threads`; each part's sums are whole numbers, added exactly, so
 // the means are those one thread finds, however the entries are shared.
 void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palette,
-            const ColourMetric& metric, std::vector<int>& assigned, int iterations, int threads) {
+            const ColourMetric& metric, std::vector<int>& assigned, int iterations, double relax,
+            int threads) {
     const std::size_t k = palette.size();
     if (k < 2) {
         return;
@@ -561,14 +573,15 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
         }
         bool anyMoved = false;
         std::vector<std::size_t> empty;
+        const bool relaxed = relax != 1 && it < iterations - 2;
         for (std::size_t j = 0; j < k; ++j) {
             if (sums[j].w == 0) {
                 empty.push_back(j);
                 continue;
             }
-            const Rgba mean = sums[j].Mean();
-            anyMoved = anyMoved || !(mean == palette[j]);
-            palette[j] = mean;
+            const Rgba to = relaxed ? sums[j].Past(palette[j], relax) : sums[j].Mean();
+            anyMoved = anyMoved || !(to == palette[j]);
+            palette[j] = to;
         }
         if (!empty.empty()) {
             // What each entry costs where it is, from its distance to the colour it chose.
@@ -610,6 +623,10 @@ Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& op
     if (options.metric.lumaWeight < 0 || options.metric.lumaWeight > ColourMetric::kMaxLumaWeight) {
         throw ConvertError("luma weight out of range");
     }
+    // Twice as far or more, a colour would swing ever wider about its mean.
+    if (!(options.overRelaxation >= 1 && options.overRelaxation < 2)) {
+        throw ConvertError("over-relaxation out of range");
+    }
     const bool transparency = histogram.HasTransparency();
     const int colours = options.maxColors - (transparency ? 1 : 0);
     std::vector<HistogramEntry> entries = histogram.Entries();
@@ -630,7 +647,7 @@ Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& op
         std::vector<int> assigned;
         palette.colours = CutIntoBoxes(entries, colours, options.metric, assigned);
         Refine(entries, palette.colours, options.metric, assigned, options.refineIterations,
-               options.threads);
+               options.overRelaxation, options.threads);
     }
     if (transparency) {
         palette.transparentIndex = static_cast<int>(palette.colours.size());

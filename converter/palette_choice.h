@@ -17,21 +17,25 @@ struct Palette {
 /// How a palette is chosen.
 struct PaletteOptions {
     int maxColors = 256;        ///< 2 to 256, a transparent entry included
-    int refineIterations = 20;  ///< most k-means passes over the histogram
+    int refineIterations = 12;  ///< most k-means passes over the histogram
     ColourMetric metric;        ///< the error the palette is chosen for
     /// Threads for the k-means passes: 1 for the calling one alone, any other count (0 for the
     /// machine's processors) for it and one helper, kept for every pass, when the histogram is
     /// large enough; the palette is the same either way. The two take a pass's entries a chunk at
     /// a time, so a helper that loses its processor holds a pass up by one chunk at most.
     int threads = 0;
+    /// How far each colour moves towards its entries' mean in a k-means pass, past it when above
+    /// 1: 1 to below 2. Going past the mean reaches in a few passes what plain passes take many
+    /// for; the last two passes go to the mean itself.
+    double overRelaxation = 1.8;
 };
 
 /// Chooses at most maxColors entries for the colours of a histogram; one of them is the
 /// transparent entry when the histogram saw transparent pixels. When the opaque colours fit in
 /// the rest, they are the palette, exactly. Otherwise the colour space is cut greedily into boxes,
 /// each cut the one that lowers the error by the metric most, and k-means passes over the
-/// histogram then move the box means for the least error. Throws ConvertError when maxColors or
-/// the metric's luma weight is out of range.
+/// histogram then move the box means for the least error. Throws ConvertError when maxColors,
+/// the metric's luma weight or the over-relaxation is out of range.
 Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& options);
 
 }  // namespace converter

@@ -5,8 +5,12 @@
 namespace converter {
 
 PaletteOptions PaletteOptionsFor(const QuantizeOptions& options) {
-    return {options.maxColors, options.tuning.refineIterations,
-            ColourMetric{options.tuning.lumaWeight}};
+    PaletteOptions palette;
+    palette.maxColors = options.maxColors;
+    palette.refineIterations = options.tuning.refineIterations;
+    palette.metric = ColourMetric{options.tuning.lumaWeight};
+    palette.overRelaxation = options.tuning.overRelaxation;
+    return palette;
 }
 
 MappingOptions MappingOptionsFor(const QuantizeOptions& options) {

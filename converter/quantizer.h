@@ -10,6 +10,7 @@ namespace converter {
 /// Settings of the colour reduction, tuned with bench/converter (the defaults are the tuned ones).
 struct QuantizeTuning {
     int refineIterations = PaletteOptions{}.refineIterations;  ///< see PaletteOptions
+    double overRelaxation = PaletteOptions{}.overRelaxation;   ///< see PaletteOptions
     int ditherMaxError = MappingOptions{}.ditherMaxError;      ///< see MappingOptions
     int lumaWeight = ColourMetric{}.lumaWeight;                ///< see ColourMetric
     int runBias = MappingOptions{}.runBias;                    ///< see MappingOptions

@@ -1,7 +1,8 @@
 // tune picture.bmp COLOURS DITHER [ITERATIONS [DITHER_MAX_ERROR]]: runs the colour reduction once
 // in-process with the given settings (the defaults of QuantizeTuning where left out) and prints its
 // time and the PSNR of the result, for tuning those defaults. LUMA_WEIGHT=n sets the luma weight,
-// RUN_BIAS=n both run biases; TUNE_RGB_OUT=file also writes the result as raw RGB, for SSIM.
+// RUN_BIAS=n both run biases, OVER_RELAXATION=x the k-means over-relaxation; TUNE_RGB_OUT=file
+// also writes the result as raw RGB, for SSIM.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     }
     if (const char* weight = std::getenv("LUMA_WEIGHT")) {
         options.tuning.lumaWeight = std::atoi(weight);
+    }
+    if (const char* relax = std::getenv("OVER_RELAXATION")) {
+        options.tuning.overRelaxation = std::atof(relax);
     }
     if (const char* bias = std::getenv("RUN_BIAS")) {
         options.tuning.runBias = std::atoi(bias);

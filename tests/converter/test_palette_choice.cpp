@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <random>
 #include <set>
@@ -183,12 +184,10 @@ TEST(PaletteChoice, OnePaletteFromSeveralPicturesHoldsAllTheirColours) {
     EXPECT_GE(palette.transparentIndex, 0);
 }
 
-TEST(PaletteChoice, IsTheSameForAnyNumberOfThreads) {
-    // Enough distinct colours, in clusters of uneven weight and with transparency, that the
-    // k-means passes share them out over every thread asked for; any difference in how the parts'
-    // sums or farthest distances are put together moves an entry.
+// Colours in nine wide clusters of uneven weight, with some transparency: enough distinct colours
+// that the k-means passes share them out over threads, and have a long way to go.
+std::vector<ColourRun> ClusteredRuns() {
     std::mt19937 random(11);
-    std::uniform_int_distribution<int> channel(0, 255);
     std::uniform_int_distribution<int> offset(-30, 30);
     std::vector<ColourRun> runs{{Rgba{}, 500}};
     for (int i = 0; i < 40000; ++i) {
@@ -200,8 +199,35 @@ TEST(PaletteChoice, IsTheSameForAnyNumberOfThreads) {
             {Rgba{near(28 * centre), near(255 - 20 * centre), near(centre * centre * 3), 255},
              1 + i % 7});
     }
+    return runs;
+}
+
+// The squared error of the opaque runs, each at its nearest opaque palette entry.
+double SquaredError(const std::vector<ColourRun>& runs, const Palette& palette) {
+    double total = 0;
+    for (const ColourRun& run : runs) {
+        if (run.colour.a == 0) {
+            continue;
+        }
+        int least = 1 << 30;
+        for (std::size_t i = 0; i < palette.colours.size(); ++i) {
+            if (static_cast<int>(i) == palette.transparentIndex) {
+                continue;
+            }
+            const Rgba& p = palette.colours[i];
+            const int dr = p.r - run.colour.r, dg = p.g - run.colour.g, db = p.b - run.colour.b;
+            least = std::min(least, dr * dr + dg * dg + db * db);
+        }
+        total += static_cast<double>(least) * run.count;
+    }
+    return total;
+}
+
+TEST(PaletteChoice, IsTheSameForAnyNumberOfThreads) {
+    // Any difference in how the parts' sums or farthest distances are put together moves an
+    // entry.
     ColourHistogram histogram;
-    histogram.Add(PictureOfRuns(runs, 512));
+    histogram.Add(PictureOfRuns(ClusteredRuns(), 512));
     for (const int colours : {256, 64, 8}) {
         converter::PaletteOptions options = Entries(colours);
         options.threads = 1;
@@ -220,7 +246,25 @@ TEST(PaletteChoice, IsTheSameForAnyNumberOfThreads) {
     }
 }
 
-TEST(PaletteChoice, RefusesCountsAndWeightsOutOfRange) {
+TEST(PaletteChoice, OverRelaxedPassesDoAtLeastWhatTwiceAsManyPlainOnesDo) {
+    // Moving each colour past its entries' mean is what lets the default take few passes; a
+    // step in the wrong direction or too short shows as more error than the plain passes leave.
+    const std::vector<ColourRun> runs = ClusteredRuns();
+    ColourHistogram histogram;
+    histogram.Add(PictureOfRuns(runs, 512));
+    for (const int colours : {256, 64, 8}) {
+        const converter::PaletteOptions relaxed = Entries(colours);
+        ASSERT_GT(relaxed.overRelaxation, 1);
+        converter::PaletteOptions plain = relaxed;
+        plain.overRelaxation = 1;
+        plain.refineIterations = 2 * relaxed.refineIterations;
+        EXPECT_LE(SquaredError(runs, ChoosePalette(histogram, relaxed)),
+                  SquaredError(runs, ChoosePalette(histogram, plain)))
+            << colours << " colours";
+    }
+}
+
+TEST(PaletteChoice, RefusesCountsWeightsAndOverRelaxationsOutOfRange) {
     ColourHistogram histogram;
     histogram.Add(PictureOfRuns({{Rgba{1, 2, 3, 255}, 4}}, 2));
     for (const int count : {-1, 0, 1, 257}) {
@@ -230,6 +274,11 @@ TEST(PaletteChoice, RefusesCountsAndWeightsOutOfRange) {
         EXPECT_THROW(ChoosePalette(histogram, {256, 20, converter::ColourMetric{weight}}),
                      converter::ConvertError)
             << weight;
+    }
+    for (const double relax : {0.5, 2.0, std::nan("")}) {
+        converter::PaletteOptions options = Entries(256);
+        options.overRelaxation = relax;
+        EXPECT_THROW(ChoosePalette(histogram, options), converter::ConvertError) << relax;
     }
 }
 
