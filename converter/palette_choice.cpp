@@ -256,8 +256,9 @@ class Neighbours {
         std::size_t size = 0;
         for (std::size_t a = 0; a < k_; ++a) {
             const int* row = distance_.get() + a * k_;
-            // Every distance is below kSelf, so a reach beyond it takes every other colour.
-            const int reach = static_cast<int>(std::min<std::int64_t>(4 * farthest[a], kSelf));
+            // Every distance is below kSelf, so a reach beyond it takes every other colour. A
+            // colour at exactly four times the distance can tie with this one, and is taken.
+            const int reach = static_cast<int>(std::min<std::int64_t>(4 * farthest[a] + 1, kSelf));
             const std::size_t begin = size;
             std::uint64_t* list = list_.get();
             auto take = [&](std::size_t c) {
@@ -338,9 +339,10 @@ int NearestFrom(const Rgba& c, int lumaC, const std::vector<Rgba>& palette,
     if (std::int64_t{4} * bestDistance < neighbours.Closest(a)) {
         return best;
     }
-    // Four times a distance can pass 31 bits.
+    // Four times a distance can pass 31 bits. A colour at exactly four times the distance can
+    // tie, so it is searched too.
     const int start = bestDistance;
-    std::uint64_t reach = std::uint64_t{4} * static_cast<std::uint64_t>(start) << 8;
+    std::uint64_t reach = (std::uint64_t{4} * static_cast<std::uint64_t>(start) + 1) << 8;
     for (const std::uint64_t* n = neighbours.Begin(a); n != neighbours.End(a) && *n < reach; ++n) {
         const auto index = static_cast<int>(*n & 0xFF);
         const auto x = static_cast<std::size_t>(index);
@@ -489,12 +491,13 @@ class PassCrew {
 // palette colour, and each colour moves to the mean of its entries, until nothing moves; but for
 // the last two passes, `relax` times as far (past the mean when above 1, which shortens the
 // many small steps a colour takes towards where it settles). A colour left without entries moves
-// to the entry that costs the most error where it is. The
+// to the entry that costs the most error where it is. With `exact`, each entry's colour in
+// `assigned` is its nearest in the palette returned (ties to the lower index). The
 // entries are shared out over `threads`; each part's sums are whole numbers, added exactly, so
 // the means are those one thread finds, however the entries are shared.
 void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palette,
             const ColourMetric& metric, std::vector<int>& assigned, int iterations, double relax,
-            int threads) {
+            bool exact, int threads) {
     const std::size_t k = palette.size();
     if (k < 2) {
         return;
@@ -523,7 +526,11 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
     std::vector<int> luma(k);
     std::vector<std::int64_t> farthest(k);
     Neighbours neighbours(k);
-    for (int it = 0; it < iterations; ++it) {
+    for (int it = 0;; ++it) {
+        // After the last move, one more pass finds the entries' colours in the palette as it is.
+        if (it == iterations && !exact) {
+            break;
+        }
         for (std::size_t j = 0; j < k; ++j) {
             luma[j] = LumaOf(palette[j]);
         }
@@ -565,6 +572,9 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
                 own[static_cast<std::size_t>(to)].Add(entries[i]);
             }
         });
+        if (it == iterations) {
+            break;
+        }
         for (std::size_t j = 0; j < k; ++j) {
             sums[j] = WholeMoments{};
             for (const std::vector<WholeMoments>& own : partSums) {
@@ -614,6 +624,10 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
     }
 }
 
+// The most histogram entries whose nearest colours a palette keeps: as many as the mapping
+// remembers answers for (65,536 by hash; colours that meet in a slot are searched as before).
+constexpr std::size_t kMostKnown = std::size_t{1} << 16;
+
 }  // namespace
 
 Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& options) {
@@ -641,14 +655,26 @@ Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& op
                                                         : a.colour.b < b.colour.b;
                   });
         for (const HistogramEntry& e : entries) {
+            palette.known.push_back({e.colour, static_cast<std::uint8_t>(palette.colours.size())});
             palette.colours.push_back(e.colour);
         }
     } else {
         std::vector<int> assigned;
         palette.colours = CutIntoBoxes(entries, colours, options.metric, assigned);
+        // The entries' nearest colours cost one more pass, and pay for it in the mapping when
+        // the picture repeats its colours, as a composite of GIFs does: a few thousand of them.
+        const bool known = entries.size() <= kMostKnown;
         Refine(entries, palette.colours, options.metric, assigned, options.refineIterations,
-               options.overRelaxation, options.threads);
+               options.overRelaxation, known, options.threads);
+        if (known) {
+            palette.known.reserve(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                palette.known.push_back(
+                    {entries[i].colour, static_cast<std::uint8_t>(assigned[i])});
+            }
+        }
     }
+    palette.knownBy = options.metric;
     if (transparency) {
         palette.transparentIndex = static_cast<int>(palette.colours.size());
         palette.colours.push_back(Rgba{0, 0, 0, 0});

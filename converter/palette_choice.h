@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "converter/colour_histogram.h"
@@ -8,10 +9,20 @@
 
 namespace converter {
 
+/// A colour and the opaque palette entry nearest to it.
+struct KnownNearest {
+    Rgba colour;
+    std::uint8_t entry = 0;
+};
+
 /// The colours a picture, or several pictures sharing one colour table, are mapped to.
 struct Palette {
     std::vector<Rgba> colours;  ///< the opaque entries, then the transparent one if any
     int transparentIndex = -1;  ///< entry of transparent pixels, or -1
+    /// Colours whose nearest opaque entry by `knownBy` (ties to the lower index) choosing the
+    /// palette found: mapping by that metric need not search for them. Often empty.
+    std::vector<KnownNearest> known{};
+    ColourMetric knownBy{};
 };
 
 /// How a palette is chosen.
@@ -34,7 +45,8 @@ struct PaletteOptions {
 /// transparent entry when the histogram saw transparent pixels. When the opaque colours fit in
 /// the rest, they are the palette, exactly. Otherwise the colour space is cut greedily into boxes,
 /// each cut the one that lowers the error by the metric most, and k-means passes over the
-/// histogram then move the box means for the least error. Throws ConvertError when maxColors,
+/// histogram then move the box means for the least error. For a histogram of at most 65,536
+/// colours the palette knows each one's nearest opaque entry. Throws ConvertError when maxColors,
 /// the metric's luma weight or the over-relaxation is out of range.
 Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& options);
 

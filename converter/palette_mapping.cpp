@@ -21,13 +21,19 @@ std::uint32_t Key(const Rgba& c) {
 struct OpaqueEntries {
     std::vector<Rgba> colours;
     std::vector<std::uint8_t> index;
+    std::vector<int> opaqueOf;       // by palette entry: its place in `colours`, or -1
+    const Palette* known = nullptr;  // the palette, when it knows some colours' nearest entries
 
-    explicit OpaqueEntries(const Palette& palette) {
+    explicit OpaqueEntries(const Palette& palette) : opaqueOf(palette.colours.size(), -1) {
         for (std::size_t i = 0; i < palette.colours.size(); ++i) {
             if (static_cast<int>(i) != palette.transparentIndex) {
+                opaqueOf[i] = static_cast<int>(colours.size());
                 colours.push_back(palette.colours[i]);
                 index.push_back(static_cast<std::uint8_t>(i));
             }
+        }
+        if (!palette.known.empty()) {
+            known = &palette;
         }
     }
 };
@@ -40,7 +46,16 @@ class EntryPicker {
     static constexpr std::size_t kNone = 256;
 
     EntryPicker(const OpaqueEntries& opaque, const ColourMetric& metric, int runBias)
-        : opaque_(opaque), metric_(metric), runBias_(runBias), search_(opaque.colours, metric) {}
+        : opaque_(opaque), metric_(metric), runBias_(runBias), search_(opaque.colours, metric) {
+        // What choosing the palette found by this metric need not be searched again.
+        if (opaque.known != nullptr && opaque.known->knownBy.lumaWeight == metric.lumaWeight) {
+            for (const KnownNearest& k : opaque.known->known) {
+                if (k.entry < opaque.opaqueOf.size() && opaque.opaqueOf[k.entry] >= 0) {
+                    search_.Remember(k.colour, opaque.opaqueOf[k.entry]);
+                }
+            }
+        }
+    }
 
     std::size_t Pick(int r, int g, int b, std::size_t previous) {
         const auto nearest = static_cast<std::size_t>(search_.Nearest(r, g, b));

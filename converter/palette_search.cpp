@@ -131,11 +131,27 @@ void PaletteSearch::FillFrom(Level& level, std::uint32_t cell, std::uint32_t par
     FillCell(level, cell, from, count);
 }
 
+namespace {
+
+std::uint32_t SlotOf(std::uint32_t colour, int bits) {
+    return (colour * 0x9E3779B1u) >> (32 - bits);
+}
+
+}  // namespace
+
+void PaletteSearch::Remember(const Rgba& colour, int entry) {
+    const std::uint32_t key =
+        std::uint32_t{colour.r} << 16 | std::uint32_t{colour.g} << 8 | colour.b;
+    const std::uint32_t slot = SlotOf(key, kRememberedBits);
+    rememberedColour_[slot] = key;
+    rememberedEntry_[slot] = static_cast<std::uint8_t>(entry);
+}
+
 int PaletteSearch::Nearest(int r, int g, int b) {
     const auto ur = static_cast<std::uint32_t>(r), ug = static_cast<std::uint32_t>(g),
                ub = static_cast<std::uint32_t>(b);
     const std::uint32_t colour = ur << 16 | ug << 8 | ub;
-    const std::uint32_t slot = (colour * 0x9E3779B1u) >> (32 - kRememberedBits);
+    const std::uint32_t slot = SlotOf(colour, kRememberedBits);
     if (rememberedColour_[slot] == colour) {
         return rememberedEntry_[slot];
     }

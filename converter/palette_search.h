@@ -22,6 +22,10 @@ class PaletteSearch {
     /// Returns the index of the palette entry nearest to (r, g, b); ties go to the lower index.
     int Nearest(int r, int g, int b);
 
+    /// Takes `entry` as the nearest to `colour` (found elsewhere by the same metric), in place of
+    /// the answer a later query would remember for another colour.
+    void Remember(const Rgba& colour, int entry);
+
   private:
     // Cells of one size: for each, the offset of its list in candidates_, or unset.
     struct Level {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include <string>
 
 #include "converter/convert_error.h"
 #include "converter/palette_choice.h"
@@ -261,6 +262,68 @@ TEST(PaletteChoice, OverRelaxedPassesDoAtLeastWhatTwiceAsManyPlainOnesDo) {
         EXPECT_LE(SquaredError(runs, ChoosePalette(histogram, relaxed)),
                   SquaredError(runs, ChoosePalette(histogram, plain)))
             << colours << " colours";
+    }
+}
+
+// Every colour the palette says it knows the nearest opaque entry of has that entry: no other
+// is nearer by the metric, and an entry as near has a higher index.
+void ExpectKnownAreNearest(const Palette& palette, const converter::ColourMetric& metric) {
+    for (const converter::KnownNearest& k : palette.known) {
+        ASSERT_LT(k.entry, palette.colours.size());
+        ASSERT_NE(static_cast<int>(k.entry), palette.transparentIndex);
+        const int at = metric.Distance(k.colour, palette.colours[k.entry]);
+        for (std::size_t i = 0; i < palette.colours.size(); ++i) {
+            if (static_cast<int>(i) == palette.transparentIndex) {
+                continue;
+            }
+            const int d = metric.Distance(k.colour, palette.colours[i]);
+            ASSERT_TRUE(d > at || (d == at && i >= k.entry))
+                << "colour " << int(k.colour.r) << "," << int(k.colour.g) << "," << int(k.colour.b)
+                << " known at entry " << int(k.entry) << ", entry " << i << " as near or nearer";
+        }
+    }
+}
+
+TEST(PaletteChoice, KnowsTheNearestEntryOfEveryColourItSaw) {
+    // Clustered colours through the k-means passes; every grey against a few entries, where
+    // greys half way between two entries tie and must go to the lower; and colours that fit.
+    std::vector<ColourRun> greys;
+    for (int v = 0; v < 256; ++v) {
+        const auto g = static_cast<std::uint8_t>(v);
+        greys.push_back({Rgba{g, g, g, 255}, 1 + v % 3});
+    }
+    struct Case {
+        const char* name;
+        std::vector<ColourRun> runs;
+        int colours;
+    };
+    const Case cases[] = {{"clustered", ClusteredRuns(), 256},
+                          {"clustered", ClusteredRuns(), 8},
+                          {"greys", greys, 7},
+                          {"greys", greys, 16},
+                          {"fitting", {{Rgba{1, 2, 3, 255}, 4}, {Rgba{200, 0, 9, 255}, 2}}, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.colours) + " colours");
+        ColourHistogram histogram;
+        histogram.Add(PictureOfRuns(c.runs, 1));
+        for (const int weight : {0, 1, 4}) {
+            converter::PaletteOptions options = Entries(c.colours);
+            options.metric.lumaWeight = weight;
+            const Palette palette = ChoosePalette(histogram, options);
+            std::set<std::uint32_t> seen;
+            for (const ColourRun& run : c.runs) {
+                if (run.colour.a != 0) {
+                    seen.insert(Key(run.colour));
+                }
+            }
+            std::set<std::uint32_t> known;
+            for (const converter::KnownNearest& k : palette.known) {
+                known.insert(Key(k.colour));
+            }
+            EXPECT_EQ(known, seen);
+            EXPECT_EQ(palette.knownBy.lumaWeight, weight);
+            ExpectKnownAreNearest(palette, options.metric);
+        }
     }
 }
 

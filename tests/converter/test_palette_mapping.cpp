@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
+#include "converter/colour_histogram.h"
 #include "converter/convert_error.h"
+#include "converter/palette_choice.h"
 #include "converter/palette_mapping.h"
 #include "converter/palette_search.h"
 #include "tests/converter/colour_fixtures.h"
@@ -117,6 +120,48 @@ TEST(PaletteMapping, APixelKeepsTheEntryBeforeItWithinTheRunBias) {
                                     : std::vector<std::uint8_t>{0, 0, 0, 0, 0});
         EXPECT_EQ(MapToPalette(image, palette, options).indices, want);
     }
+}
+
+TEST(PaletteMapping, ColoursThePaletteKnowsMapAsSearchedOnes) {
+    // A palette chosen for a picture knows its colours' nearest entries; mapping that picture and
+    // a dithered one, whose colours mostly are not known, gives what a palette without them does.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> channel(0, 255);
+    std::vector<converter_test::ColourRun> runs{{kClear, 7}};
+    for (int i = 0; i < 3000; ++i) {
+        runs.push_back({Rgba{static_cast<std::uint8_t>(channel(random) / 4 * 4),
+                             static_cast<std::uint8_t>(channel(random) / 8 * 8),
+                             static_cast<std::uint8_t>(channel(random)), 255},
+                        1 + i % 4});
+    }
+    const converter::Image image = PictureOfRuns(runs, 97);
+    converter::ColourHistogram histogram;
+    histogram.Add(image);
+    for (const int colours : {256, 31}) {
+        converter::PaletteOptions choice;
+        choice.maxColors = colours;
+        const Palette known = converter::ChoosePalette(histogram, choice);
+        ASSERT_FALSE(known.known.empty());
+        Palette searched = known;
+        searched.known.clear();
+        for (const bool dither : {false, true}) {
+            SCOPED_TRACE(std::to_string(colours) + (dither ? " colours, dithered" : " colours"));
+            EXPECT_EQ(MapToPalette(image, known, Dithered(dither)).indices,
+                      MapToPalette(image, searched, Dithered(dither)).indices);
+        }
+    }
+}
+
+TEST(PaletteMapping, ColoursKnownByAnotherMetricAreSearched) {
+    // Entries said to be nearest by another metric are not taken: here they are wrong by any.
+    const Rgba red{250, 10, 10, 255}, blue{10, 10, 250, 255};
+    Palette palette{{red, blue}, -1};
+    palette.known = {{Rgba{240, 20, 20, 255}, 1}};
+    palette.knownBy.lumaWeight = 3;
+    const converter::Image image = PictureOfRuns({{Rgba{240, 20, 20, 255}, 2}}, 2);
+    converter::MappingOptions options;
+    options.metric.lumaWeight = 1;
+    EXPECT_EQ(MapToPalette(image, palette, options).indices, (std::vector<std::uint8_t>{0, 0}));
 }
 
 TEST(PaletteMapping, RefusesPalettesThatCannotHoldThePicture) {
