@@ -488,13 +488,14 @@ class PassCrew {
 };
 
 // Lloyd's k-means over the histogram, starting from the boxes: each entry goes to its nearest
-// palette colour, and each colour moves to the mean of its entries, until nothing moves; but for
-// the last two passes, `relax` times as far (past the mean when above 1, which shortens the
-// many small steps a colour takes towards where it settles). A colour left without entries moves
-// to the entry that costs the most error where it is. With `exact`, each entry's colour in
-// `assigned` is its nearest in the palette returned (ties to the lower index). The
-// entries are shared out over `threads`; each part's sums are whole numbers, added exactly, so
-// the means are those one thread finds, however the entries are shared.
+// palette colour, and each colour moves towards the mean of its entries, until nothing moves. In
+// all but the last two passes it moves `relax` times as far as the mean (past it when above 1,
+// which saves many of the short steps a colour takes towards where it settles), in those two to
+// the mean itself. A colour left without entries moves to the entry that costs the most error
+// where it is. With `exact`, each entry's colour in `assigned` is its nearest in the palette
+// returned (ties to the lower index). The entries are shared out over `threads`; each part's sums
+// are whole numbers, added exactly, so the means are those one thread finds, however the entries
+// are shared.
 void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palette,
             const ColourMetric& metric, std::vector<int>& assigned, int iterations, double relax,
             bool exact, int threads) {
@@ -661,8 +662,8 @@ Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& op
     } else {
         std::vector<int> assigned;
         palette.colours = CutIntoBoxes(entries, colours, options.metric, assigned);
-        // The entries' nearest colours cost one more pass, and pay for it in the mapping when
-        // the picture repeats its colours, as a composite of GIFs does: a few thousand of them.
+        // The entries' nearest colours cost one more pass; the mapping then need not search for
+        // the colours a picture repeats (a composite of GIFs repeats a few thousand).
         const bool known = entries.size() <= kMostKnown;
         Refine(entries, palette.colours, options.metric, assigned, options.refineIterations,
                options.overRelaxation, known, options.threads);
