@@ -310,7 +310,12 @@ void Job::ConvertStrip(int part, bool last) {
         // The converter starts on the result while the used files are removed.
         session_->Post(arguments);
         RemoveWaitingFiles();
-        if (session_->Convert(arguments, finalPath, cancel_)) {
+        const bool converted = session_->Convert(arguments, finalPath, cancel_);
+        if (last) {
+            // Nothing more is asked of the converter: it ends while the result is staged.
+            session_->NoMoreRequests();
+        }
+        if (converted) {
             RemoveFile(bitmap);
             results_.Add(made, finalPath);
             staged = true;
