@@ -8,7 +8,7 @@
 # by side, 200 smooth gradients stacked, 30 strips of a photo-like picture stacked. For each it
 # prints wall time (the median of REPS runs, default 3; the three tools take turns, one run of
 # each per round, so that a change in the machine's load falls on all of them), time per entry,
-# peak memory (largest process, from /usr/bin/time), that peak over the composite's RGBA size
+# peak memory (largest process; both from timed_run.py), that peak over the composite's RGBA size
 # (width x height x 4 bytes), PSNR and SSIM of the output against the lossless composite, and the
 # output's size, for brindlemark-join, for
 # `convert FILES -background FILL +append|-append +repage -flatten +dither -colors 256 out.gif`
@@ -46,19 +46,15 @@ corpus() {
     done
 }
 
-# time_into ARRAY COMMAND...: runs COMMAND once and appends "seconds kilobytes" to ARRAY (the peak
-# of the largest process, from /usr/bin/time).
-# The seconds are measured around /usr/bin/time to the millisecond (its own %e has two decimals,
-# too coarse for the small joins); they include starting /usr/bin/time, alike for every tool.
+# time_into ARRAY COMMAND...: runs COMMAND once and appends "seconds kilobytes" to ARRAY: its wall
+# time from spawning it to reaping it, and the peak of its largest process (timed_run.py).
 time_into() {
     local -n into=$1
     shift
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
+    local measured
+    measured=$(python3 "$here/timed_run.py" "$work/stderr.txt" "$@") ||
         { cat "$work/stderr.txt" >&2; return 1; }
-    end=$(date +%s%N)
-    into+=("$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }') $(tail -1 "$work/time.txt")")
+    into+=("$measured")
 }
 # median ARRAY: the run of median time.
 median() {
