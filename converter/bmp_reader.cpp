@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,18 +240,22 @@ Image ReadBmp(ByteSource& source, std::uint64_t fileBytes, std::uint64_t maxDeco
     const Layout layout = ReadLayout(head, fileBytes, maxDecodedBytes, maxSide);
     const bool plain32 = Plain32(layout);
     Image image(layout.width, layout.height);
-    // Rows are read a block at a time: the file is never held whole next to the picture. The
-    // block first takes what the headers' read brought past the pixel data's start.
+    // Rows are read a block of about 256 KiB at a time into one buffer: the file is never held
+    // whole next to the picture, and the buffer, left uninitialised and no larger than the rows,
+    // costs few fresh pages (each a page fault). The block first takes what the headers' read
+    // brought past the pixel data's start.
     const auto stride = static_cast<std::size_t>(layout.stride);
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / stride);
-    std::vector<std::uint8_t> block(rowsPerBlock * stride);
+    const std::size_t rowsPerBlock = std::max<std::size_t>(
+        1, std::min<std::size_t>(layout.height, (std::size_t{1} << 18) / stride));
+    const std::size_t blockBytes = rowsPerBlock * stride;
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockBytes);
     std::size_t carried = 0;
     if (layout.pixelOffset < head.size()) {
         carried = head.size() - layout.pixelOffset;
     } else {
         for (std::uint64_t skip = layout.pixelOffset - head.size(); skip > 0;) {
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(skip, block.size()));
-            ReadFully(source, block.data(), n);
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(skip, blockBytes));
+            ReadFully(source, block.get(), n);
             skip -= n;
         }
     }
@@ -258,11 +263,11 @@ Image ReadBmp(ByteSource& source, std::uint64_t fileBytes, std::uint64_t maxDeco
         const std::size_t count = std::min<std::size_t>(rowsPerBlock, layout.height - first);
         const std::size_t bytes = count * stride;
         const std::size_t fromHead = std::min(carried, bytes);
-        std::copy_n(head.end() - static_cast<std::ptrdiff_t>(carried), fromHead, block.begin());
+        std::copy_n(head.end() - static_cast<std::ptrdiff_t>(carried), fromHead, block.get());
         carried -= fromHead;
-        ReadFully(source, block.data() + fromHead, bytes - fromHead);
+        ReadFully(source, block.get() + fromHead, bytes - fromHead);
         for (std::size_t k = 0; k < count; ++k, ++first) {
-            ConvertRow(layout, plain32, block.data() + k * stride, RowOf(image, layout, first));
+            ConvertRow(layout, plain32, block.get() + k * stride, RowOf(image, layout, first));
         }
     }
     return image;
