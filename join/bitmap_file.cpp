@@ -21,8 +21,9 @@ constexpr qint64 kLargestHeaderSize = 124;  // BITMAPV5HEADER
 constexpr int kMaxSide = 65535;             // what a GIF can hold
 constexpr quint32 kBiRgb = 0;
 constexpr quint32 kBiBitfields = 3;
-// Rows go to and from the disk in blocks of about this size.
-constexpr qint64 kBlockBytes = 1 << 20;
+// Rows go to and from the disk in blocks of about this size: small enough that the block's fresh
+// pages (each a page fault) cost little and it stays in cache, large enough for few system calls.
+constexpr qint64 kBlockBytes = 1 << 18;
 
 quint32 U32(const uchar* p) {
     return qFromLittleEndian<quint32>(p);

@@ -38,6 +38,8 @@ TEST(BitmapFile, WrittenBitmapsReadTheSameWithQtAndBack) {
     const QImage view(wide.constBits(), 5, 4, wide.bytesPerLine(), QImage::Format_RGB32);
     // With alpha, every value from transparent to opaque, also given premultiplied.
     const QImage alpha = Pattern(16, 16, QImage::Format_ARGB32);
+    // Rows go to and from the file a block of a few hundred kilobytes at a time: these take two
+    // blocks each, the second one short.
     const QImage pictures[] = {Pattern(1, 1, QImage::Format_RGB32),
                                Pattern(2, 3, QImage::Format_RGB32),
                                Pattern(3, 5, QImage::Format_RGB32),
@@ -45,7 +47,9 @@ TEST(BitmapFile, WrittenBitmapsReadTheSameWithQtAndBack) {
                                view,
                                alpha,
                                Pattern(3, 2, QImage::Format_ARGB32),
-                               alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied)};
+                               alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                               Pattern(301, 300, QImage::Format_RGB32),
+                               Pattern(300, 230, QImage::Format_ARGB32)};
     int n = 0;
     for (const QImage& picture : pictures) {
         SCOPED_TRACE(n);
