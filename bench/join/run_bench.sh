@@ -16,7 +16,8 @@
 # dither by default either; up to FFMPEG_MAX_INPUTS pictures, default 200), FILL the join's own
 # background: transparent parts and uncovered space show it in all three. One more run of the
 # join gives the peak of the join process and of its converter apart (process_peaks.py).
-# CASES=small-50,flat-33 limits the run to those corpora; REPS=n sets the rounds.
+# CASES=small-50,flat-33 limits the run to those corpora; REPS=n sets the rounds, QUICK_REPS=n
+# the rounds of a corpus whose join's first run took at most 0.1 s.
 set -euo pipefail
 source "$(dirname "$0")/common.sh" "${1:-}"
 
@@ -94,7 +95,7 @@ scores() {
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "tools take turns: one run of each per round, $reps rounds; seconds and peak of the median run"
+echo "tools take turns: one run of each per round, $reps rounds (${QUICK_REPS:-21} for joins of 0.1 s or less); seconds and peak of the median run"
 printf '%-22s %-11s %8s %9s %9s %8s %9s %7s %9s   %s\n' corpus tool seconds ms/entry peak-MB \
     peak/comp PSNR-dB SSIM kB output
 run_case() {  # run_case NAME vertical|horizontal FILE...
@@ -120,8 +121,12 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
     for f in "${files[@]}"; do inputs+=(-i "$f"); done
     [ "$name" = flat-33 ] && reserve=1
     local graph="xstack=inputs=$count:layout=$(ffmpeg_layout "$orient" "${files[@]}"):fill=0x$fill_hex,split[a][b];[a]palettegen=stats_mode=full:reserve_transparent=$reserve[p];[b][p]paletteuse=dither=none"
-    local ours_runs=() magick_runs=() ffmpeg_runs=() round
-    for round in $(seq 1 "$reps"); do
+    local ours_runs=() magick_runs=() ffmpeg_runs=()
+    # Joins of a tenth of a second or less vary by a larger share from run to run: they get at
+    # least QUICK_REPS rounds (default 21), which cost little.
+    local rounds=$reps round=0
+    while [ "$round" -lt "$rounds" ]; do
+        round=$((round + 1))
         rm -f "$out"/joined*.gif
         time_into ours_runs "$join_cmd" "${flag[@]}" --output "$out" "${files[@]}"
         time_into magick_runs "$im" "${files[@]}" -background "$fill" $append +repage -flatten \
@@ -129,6 +134,9 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
         if [ "$count" -le "${FFMPEG_MAX_INPUTS:-200}" ]; then
             time_into ffmpeg_runs ffmpeg -v error -y "${inputs[@]}" -filter_complex "$graph" \
                 -frames:v 1 "$out/ffmpeg.gif"
+        fi
+        if [ "$round" -eq 1 ] && awk -v s="${ours_runs[0]% *}" 'BEGIN { exit !(s <= 0.1) }'; then
+            rounds=$((reps > ${QUICK_REPS:-21} ? reps : ${QUICK_REPS:-21}))
         fi
     done
     # The join's own peak and its converter's, apart, from one more run.
