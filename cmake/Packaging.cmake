@@ -1,6 +1,6 @@
 # The Debian package, made by CPack from the install rules (scripts/package.sh, or
 # `cpack --preset deb` after building the release tree). Its Depends line is worked out from the
-# installed binaries by dpkg-shlibdeps.
+# installed binaries by dpkg-shlibdeps, and the libraries opened at run time are added to it.
 set(CPACK_PACKAGE_NAME brindlemark)
 set(CPACK_PACKAGE_VENDOR Tevalon)
 set(CPACK_PACKAGE_CONTACT "Brindlemark <${BRINDLEMARK_SUPPORT_EMAIL}>")
@@ -23,5 +23,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its windowing plugin at run time, so no binary names it: without the X11 one the window
 # program cannot start on a desktop.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Nor does any name the picture libraries the converter opens when it first needs one: the
+# packages that hold them are added here.
+foreach(library IN LISTS BRINDLEMARK_LOADED_LIBRARIES)
+    execute_process(COMMAND dpkg-query --search ${library}
+        OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:,]+)")
+        message(FATAL_ERROR "no Debian package holds ${library}")
+    endif()
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CMAKE_MATCH_1}")
+endforeach()
 
 include(CPack)

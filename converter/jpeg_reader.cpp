@@ -16,9 +16,38 @@
 
 #include "converter/convert_error.h"
 #include "converter/orientation.h"
+#include "converter/picture_libraries.h"
 
 namespace converter {
 namespace {
+
+// clang-format off
+#define CONVERTER_JPEG_FUNCTIONS(X) \
+    X(jpeg_CreateDecompress) \
+    X(jpeg_destroy_decompress) \
+    X(jpeg_mem_src) \
+    X(jpeg_read_header) \
+    X(jpeg_read_scanlines) \
+    X(jpeg_save_markers) \
+    X(jpeg_start_decompress) \
+    X(jpeg_std_error)
+// clang-format on
+
+struct JpegFunctions {
+    CONVERTER_JPEG_FUNCTIONS(CONVERTER_LIBRARY_MEMBER)
+};
+
+// libjpeg's functions; throws ConvertError when libjpeg cannot be loaded (and tries again for
+// the next picture).
+const JpegFunctions& Jpeg() {
+    static const JpegFunctions functions = [] {
+        JpegFunctions table;
+        CONVERTER_OPEN_LIBRARY(BRINDLEMARK_JPEG_LIBRARY, "JPEG");
+        CONVERTER_JPEG_FUNCTIONS(CONVERTER_LIBRARY_BIND)
+        return table;
+    }();
+    return functions;
+}
 
 // Progressive files may hold any number of scans; a few hundred is far beyond what encoders
 // write, and the limit keeps a crafted file from decoding for minutes.
@@ -62,7 +91,7 @@ struct Decompressor {
     bool created = false;
     ~Decompressor() {
         if (created) {
-            jpeg_destroy_decompress(&info);
+            Jpeg().jpeg_destroy_decompress(&info);
         }
     }
 };
@@ -116,19 +145,19 @@ class JpegInput {
             throw ConvertError("not a JPEG file");
         }
         jpeg_decompress_struct& info = d_.info;
-        info.err = jpeg_std_error(&errors_.manager);
+        info.err = Jpeg().jpeg_std_error(&errors_.manager);
         errors_.manager.error_exit = JumpOnError;
         errors_.manager.emit_message = OnMessage;
         progress_.progress_monitor = LimitScans;
         const bool headerRead = Guarded(errors_, [&] {
-            jpeg_create_decompress(&info);
+            Jpeg().jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
             d_.created = true;
             info.progress = &progress_;
             info.mem->max_memory_to_use = static_cast<long>(
                 std::min<std::uint64_t>(maxDecodedBytes, std::numeric_limits<long>::max()));
-            jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-            jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-            jpeg_read_header(&info, TRUE);
+            Jpeg().jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+            Jpeg().jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+            Jpeg().jpeg_read_header(&info, TRUE);
         });
         if (!headerRead) {
             Fail(errors_);
@@ -161,11 +190,11 @@ Image DecodeJpeg(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByt
     std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t{info.image_width} * 4 : 0);
     const bool inverted = info.saw_Adobe_marker;
     const bool decoded = Guarded(errors, [&] {
-        jpeg_start_decompress(&info);
+        Jpeg().jpeg_start_decompress(&info);
         while (info.output_scanline < info.output_height) {
             const JDIMENSION y = info.output_scanline;
             JSAMPROW row = cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(image.Row(y));
-            jpeg_read_scanlines(&info, &row, 1);
+            Jpeg().jpeg_read_scanlines(&info, &row, 1);
             if (!cmyk) {
                 continue;
             }

@@ -13,9 +13,48 @@
 
 #include "converter/convert_error.h"
 #include "converter/orientation.h"
+#include "converter/picture_libraries.h"
 
 namespace converter {
 namespace {
+
+// clang-format off
+#define CONVERTER_TIFF_FUNCTIONS(X) \
+    X(TIFFClientOpenExt) \
+    X(TIFFClose) \
+    X(TIFFGetField) \
+    X(TIFFGetFieldDefaulted) \
+    X(TIFFIsTiled) \
+    X(TIFFOpenOptionsAlloc) \
+    X(TIFFOpenOptionsFree) \
+    X(TIFFOpenOptionsSetErrorHandlerExtR) \
+    X(TIFFOpenOptionsSetMaxSingleMemAlloc) \
+    X(TIFFOpenOptionsSetWarningHandlerExtR) \
+    X(TIFFRGBAImageBegin) \
+    X(TIFFRGBAImageEnd) \
+    X(TIFFRGBAImageGet) \
+    X(TIFFRGBAImageOK) \
+    X(TIFFReadScanline) \
+    X(TIFFScanlineSize64) \
+    X(TIFFSetErrorHandler) \
+    X(TIFFSetWarningHandler)
+// clang-format on
+
+struct TiffFunctions {
+    CONVERTER_TIFF_FUNCTIONS(CONVERTER_LIBRARY_MEMBER)
+};
+
+// libtiff's functions; throws ConvertError when libtiff cannot be loaded (and tries again for
+// the next picture).
+const TiffFunctions& Tiff() {
+    static const TiffFunctions functions = [] {
+        TiffFunctions table;
+        CONVERTER_OPEN_LIBRARY(BRINDLEMARK_TIFF_LIBRARY, "TIFF");
+        CONVERTER_TIFF_FUNCTIONS(CONVERTER_LIBRARY_BIND)
+        return table;
+    }();
+    return functions;
+}
 
 struct TiffSource {
     std::span<const std::uint8_t> data;
@@ -96,12 +135,12 @@ int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
 }
 
 struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+    void operator()(TIFF* tiff) const { Tiff().TIFFClose(tiff); }
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 struct OptionsFree {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+    void operator()(TIFFOpenOptions* options) const { Tiff().TIFFOpenOptionsFree(options); }
 };
 
 [[noreturn]] void Fail(const TiffSource& source) {
@@ -138,17 +177,17 @@ struct PlainRgb {
 
 std::optional<PlainRgb> PlainRgbLayout(TIFF* tiff) {
     std::uint16_t photometric = 0, bits = 0, samples = 0, planar = 0;
-    if (TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
+    if (Tiff().TIFFIsTiled(tiff) || !Tiff().TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
         photometric != PHOTOMETRIC_RGB ||
-        !TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) || bits != 8 ||
-        !TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) ||
-        !TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) ||
+        !Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) || bits != 8 ||
+        !Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) ||
+        !Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) ||
         planar != PLANARCONFIG_CONTIG) {
         return std::nullopt;
     }
     std::uint16_t extraCount = 0;
     std::uint16_t* extraKinds = nullptr;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+    Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
     if (samples == 3 && extraCount == 0) {
         return PlainRgb{};
     }
@@ -161,12 +200,12 @@ std::optional<PlainRgb> PlainRgbLayout(TIFF* tiff) {
 
 void ReadPlainRgb(TIFF* tiff, Image& image, bool hasAlpha, TiffSource& source) {
     const std::size_t samples = hasAlpha ? 4 : 3;
-    if (TIFFScanlineSize64(tiff) != image.Width() * samples) {
+    if (Tiff().TIFFScanlineSize64(tiff) != image.Width() * samples) {
         Fail(source);
     }
     std::vector<std::uint8_t> row(image.Width() * samples);
     for (std::uint32_t y = 0; y < image.Height(); ++y) {
-        if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) {
+        if (Tiff().TIFFReadScanline(tiff, row.data(), y, 0) < 0) {
             Fail(source);
         }
         Rgba* out = image.Row(y);
@@ -181,11 +220,11 @@ void ReadPlainRgb(TIFF* tiff, Image& image, bool hasAlpha, TiffSource& source) {
 // is applied afterwards, since libtiff's own handling covers only the mirrored cases.
 void ReadThroughRgba(TIFF* tiff, Image& image, TiffSource& source) {
     char reason[1024] = {};
-    if (!TIFFRGBAImageOK(tiff, reason)) {
+    if (!Tiff().TIFFRGBAImageOK(tiff, reason)) {
         throw ConvertError(std::string("unsupported TIFF format (") + reason + ")");
     }
     TIFFRGBAImage reader{};
-    if (!TIFFRGBAImageBegin(&reader, tiff, 0, reason)) {
+    if (!Tiff().TIFFRGBAImageBegin(&reader, tiff, 0, reason)) {
         throw ConvertError(std::string("unsupported TIFF format (") + reason + ")");
     }
     reader.req_orientation = reader.orientation;
@@ -196,8 +235,8 @@ void ReadThroughRgba(TIFF* tiff, Image& image, TiffSource& source) {
         (reader.alpha == EXTRASAMPLE_UNASSALPHA && reader.photometric != PHOTOMETRIC_MINISBLACK &&
          reader.photometric != PHOTOMETRIC_MINISWHITE);
     auto* raster = reinterpret_cast<std::uint32_t*>(image.Pixels());
-    const int ok = TIFFRGBAImageGet(&reader, raster, image.Width(), image.Height());
-    TIFFRGBAImageEnd(&reader);
+    const int ok = Tiff().TIFFRGBAImageGet(&reader, raster, image.Width(), image.Height());
+    Tiff().TIFFRGBAImageEnd(&reader);
     if (!ok) {
         Fail(source);
     }
@@ -223,30 +262,31 @@ class TiffInput {
             throw ConvertError("not a TIFF file");
         }
         // Messages about files opened without a handle of their own go to the global handlers.
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-        std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+        Tiff().TIFFSetErrorHandler(nullptr);
+        Tiff().TIFFSetWarningHandler(nullptr);
+        std::unique_ptr<TIFFOpenOptions, OptionsFree> options(Tiff().TIFFOpenOptionsAlloc());
         if (!options) {
             throw std::bad_alloc();
         }
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxDecodedBytes));
-        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &source_);
-        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+        Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(),
+                                                   static_cast<tmsize_t>(maxDecodedBytes));
+        Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &source_);
+        Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
         // "m": no memory mapping, so libtiff copies what it reads and never touches the input.
-        tiff_.reset(TIFFClientOpenExt("picture", "rm", &source_, ReadFromMemory, RefuseWrite,
-                                      SeekInMemory, CloseNothing, SizeOfMemory, MapNothing,
-                                      UnmapNothing, options.get()));
+        tiff_.reset(Tiff().TIFFClientOpenExt("picture", "rm", &source_, ReadFromMemory, RefuseWrite,
+                                             SeekInMemory, CloseNothing, SizeOfMemory, MapNothing,
+                                             UnmapNothing, options.get()));
         if (!tiff_) {
             Fail(source_);
         }
-        if (!TIFFGetField(tiff_.get(), TIFFTAG_IMAGEWIDTH, &size_.width) ||
-            !TIFFGetField(tiff_.get(), TIFFTAG_IMAGELENGTH, &size_.height) || size_.width == 0 ||
-            size_.height == 0) {
+        if (!Tiff().TIFFGetField(tiff_.get(), TIFFTAG_IMAGEWIDTH, &size_.width) ||
+            !Tiff().TIFFGetField(tiff_.get(), TIFFTAG_IMAGELENGTH, &size_.height) ||
+            size_.width == 0 || size_.height == 0) {
             throw ConvertError("corrupt TIFF data (no picture size)");
         }
         CheckDecodedSize(size_.width, size_.height, maxDecodedBytes);
         std::uint16_t orientation = ORIENTATION_TOPLEFT;
-        TIFFGetFieldDefaulted(tiff_.get(), TIFFTAG_ORIENTATION, &orientation);
+        Tiff().TIFFGetFieldDefaulted(tiff_.get(), TIFFTAG_ORIENTATION, &orientation);
         orientation_ = orientation;
     }
     TiffInput(const TiffInput&) = delete;

@@ -8,9 +8,48 @@
 #include <string>
 
 #include "converter/convert_error.h"
+#include "converter/picture_libraries.h"
 
 namespace converter {
 namespace {
+
+// The header's inline functions call the libraries' versioned ones, which are listed instead.
+// clang-format off
+#define CONVERTER_WEBP_DECODE_FUNCTIONS(X) \
+    X(WebPDecode) \
+    X(WebPFreeDecBuffer) \
+    X(WebPGetFeaturesInternal) \
+    X(WebPInitDecoderConfigInternal)
+#define CONVERTER_WEBP_DEMUX_FUNCTIONS(X) \
+    X(WebPAnimDecoderDelete) \
+    X(WebPAnimDecoderGetInfo) \
+    X(WebPAnimDecoderGetNext) \
+    X(WebPAnimDecoderNewInternal) \
+    X(WebPAnimDecoderOptionsInitInternal)
+// clang-format on
+
+struct WebPFunctions {
+    CONVERTER_WEBP_DECODE_FUNCTIONS(CONVERTER_LIBRARY_MEMBER)
+    CONVERTER_WEBP_DEMUX_FUNCTIONS(CONVERTER_LIBRARY_MEMBER)
+};
+
+// libwebp's and its demuxer's functions; throws ConvertError when either cannot be loaded (and
+// tries again for the next picture).
+const WebPFunctions& WebP() {
+    static const WebPFunctions functions = [] {
+        WebPFunctions table;
+        {
+            CONVERTER_OPEN_LIBRARY(BRINDLEMARK_WEBP_LIBRARY, "WebP");
+            CONVERTER_WEBP_DECODE_FUNCTIONS(CONVERTER_LIBRARY_BIND)
+        }
+        {
+            CONVERTER_OPEN_LIBRARY(BRINDLEMARK_WEBPDEMUX_LIBRARY, "WebP");
+            CONVERTER_WEBP_DEMUX_FUNCTIONS(CONVERTER_LIBRARY_BIND)
+        }
+        return table;
+    }();
+    return functions;
+}
 
 [[noreturn]] void Fail(VP8StatusCode status) {
     switch (status) {
@@ -27,28 +66,28 @@ namespace {
 }
 
 struct AnimDecoderDeleter {
-    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+    void operator()(WebPAnimDecoder* decoder) const { WebP().WebPAnimDecoderDelete(decoder); }
 };
 
 Image FirstFrame(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height) {
     WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) {
+    if (!WebP().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION)) {
         throw ConvertError("WebP decoder library version mismatch");
     }
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
     const WebPData whole{data.data(), data.size()};
     std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(
-        WebPAnimDecoderNew(&whole, &options));
+        WebP().WebPAnimDecoderNewInternal(&whole, &options, WEBP_DEMUX_ABI_VERSION));
     if (!decoder) {
         throw ConvertError("corrupt WebP data (animation)");
     }
     WebPAnimInfo info;
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
-    if (!WebPAnimDecoderGetInfo(decoder.get(), &info) || info.canvas_width != width ||
+    if (!WebP().WebPAnimDecoderGetInfo(decoder.get(), &info) || info.canvas_width != width ||
         info.canvas_height != height ||
-        !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) {
+        !WebP().WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) {
         throw ConvertError("corrupt WebP data (first frame)");
     }
     Image image(width, height);
@@ -71,7 +110,8 @@ WebPBitstreamFeatures Features(std::span<const std::uint8_t> head, std::uint64_t
         throw ConvertError("truncated WebP data");
     }
     WebPBitstreamFeatures features;
-    const VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features);
+    const VP8StatusCode status = WebP().WebPGetFeaturesInternal(head.data(), head.size(), &features,
+                                                                WEBP_DECODER_ABI_VERSION);
     if (status != VP8_STATUS_OK) {
         Fail(status);
     }
@@ -84,7 +124,7 @@ WebPBitstreamFeatures Features(std::span<const std::uint8_t> head, std::uint64_t
 
 Image DecodeWebP(std::span<const std::uint8_t> data, std::uint64_t maxDecodedBytes) {
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) {
+    if (!WebP().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION)) {
         throw ConvertError("WebP decoder library version mismatch");
     }
     config.input = Features(data, data.size(), maxDecodedBytes);
@@ -101,8 +141,8 @@ Image DecodeWebP(std::span<const std::uint8_t> data, std::uint64_t maxDecodedByt
     config.output.u.RGBA.stride = static_cast<int>(width * 4);
     config.output.u.RGBA.size = image.PixelCount() * sizeof(Rgba);
     config.options.use_threads = 0;
-    const VP8StatusCode status = WebPDecode(data.data(), data.size(), &config);
-    WebPFreeDecBuffer(&config.output);
+    const VP8StatusCode status = WebP().WebPDecode(data.data(), data.size(), &config);
+    WebP().WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
         Fail(status);
     }
