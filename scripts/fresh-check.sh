@@ -293,6 +293,18 @@ if [ -n "$package" ]; then
             mkdir -p /tmp/out &&
             brindlemark-join --output /tmp/out /usr/lib/brindlemark/Samples/*.gif &&
             test -s /tmp/out/joined.gif' || true
+        # The converter opens the JPEG, WebP and TIFF libraries only when it reads such a
+        # picture, so the package must bring them in by name.
+        mkdir -p "$install_tree/tmp/kinds"
+        cp "$test_tree"/root/brindlemark/converter/fuzz/corpus/jpeg/colour.jpg \
+            "$test_tree"/root/brindlemark/converter/fuzz/corpus/webp/lossy_alpha.webp \
+            "$test_tree"/root/brindlemark/converter/fuzz/corpus/tiff/rgb.tif \
+            "$install_tree/tmp/kinds/"
+        step kinds "brindlemark-join of a JPEG, a WebP and a TIFF picture (installed)" 300 \
+            "$install_tree" bash -c '
+            mkdir -p /tmp/out-kinds &&
+            brindlemark-join --output /tmp/out-kinds /tmp/kinds/* &&
+            test -s /tmp/out-kinds/joined.gif' || true
         # The desktop's platform plugin and everything it loads are present.
         step plugin "libqxcb.so resolves every library (installed)" 60 "$install_tree" bash -c '
             plugin=$(ls /usr/lib/*/qt6/plugins/platforms/libqxcb.so) &&
