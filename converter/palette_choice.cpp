@@ -77,11 +77,11 @@ struct WholeMoments {
         g += m.g;
         b += m.b;
     }
-    Rgba Mean() const {
-        const Moments m{static_cast<double>(w), static_cast<double>(r), static_cast<double>(g),
-                        static_cast<double>(b)};
-        return m.Mean();
+    Moments AsDoubles() const {
+        return Moments{static_cast<double>(w), static_cast<double>(r), static_cast<double>(g),
+                       static_cast<double>(b)};
     }
+    Rgba Mean() const { return AsDoubles().Mean(); }
     // `from` moved `relax` times as far as to the mean, rounded and kept inside the colour cube.
     Rgba Past(const Rgba& from, double relax) const {
         const double count = static_cast<double>(w);
@@ -104,8 +104,10 @@ struct Box {
     bool operator<(const Box& other) const { return gain < other.gain; }
 };
 
-// The moments of a box's entries by value of each channel.
-using ByValue = std::array<std::array<Moments, 256>, 3>;
+// The moments of a box's entries by value of each channel. Whole numbers: a run of entries
+// with the same value adds into one slot, and whole numbers do not wait on each other's
+// rounding the way doubles do; the sums are exact either way.
+using ByValue = std::array<std::array<WholeMoments, 256>, 3>;
 
 // `byValue` is room for the counts, its contents left over from earlier boxes.
 Box MakeBox(const std::vector<HistogramEntry>& entries, std::size_t begin, std::size_t end,
@@ -126,7 +128,7 @@ Box MakeBox(const std::vector<HistogramEntry>& entries, std::size_t begin, std::
     }
     for (int axis = 0; axis < 3; ++axis) {
         auto& counts = byValue[static_cast<std::size_t>(axis)];
-        std::fill(counts.begin() + lo[axis], counts.begin() + hi[axis] + 1, Moments{});
+        std::fill(counts.begin() + lo[axis], counts.begin() + hi[axis] + 1, WholeMoments{});
     }
     for (std::size_t i = begin; i < end; ++i) {
         const HistogramEntry& e = entries[i];
@@ -134,20 +136,22 @@ Box MakeBox(const std::vector<HistogramEntry>& entries, std::size_t begin, std::
         byValue[1][e.colour.g].Add(e);
         byValue[2][e.colour.b].Add(e);
     }
+    WholeMoments total;
     for (int v = lo[0]; v <= hi[0]; ++v) {
-        box.moments.Add(byValue[0][static_cast<std::size_t>(v)]);
+        total.Add(byValue[0][static_cast<std::size_t>(v)]);
     }
+    box.moments = total.AsDoubles();
     for (int axis = 0; axis < 3; ++axis) {
         const auto& counts = byValue[static_cast<std::size_t>(axis)];
-        Moments below;
+        WholeMoments below;
         for (int v = lo[axis]; v < hi[axis]; ++v) {
             below.Add(counts[static_cast<std::size_t>(v)]);
-            if (below.w == 0 || below.w == box.moments.w) {
+            if (below.w == 0 || below.w == total.w) {
                 continue;
             }
-            const Moments above{box.moments.w - below.w, box.moments.r - below.r,
-                                box.moments.g - below.g, box.moments.b - below.b};
-            const double gain = CutGain(below, above, metric);
+            const WholeMoments above{total.w - below.w, total.r - below.r, total.g - below.g,
+                                     total.b - below.b};
+            const double gain = CutGain(below.AsDoubles(), above.AsDoubles(), metric);
             if (gain > box.gain) {
                 box.gain = gain;
                 box.axis = axis;
