@@ -1,8 +1,9 @@
 #include "join/result_set.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
@@ -14,6 +15,26 @@ namespace join {
 namespace {
 
 constexpr qint64 kCopyBlockBytes = 1 << 20;
+
+// Whether `name` is PREFIX.EXTENSION or PREFIX-N.EXTENSION, N a part number without leading
+// zeros. Matched by hand: a compiled pattern costs more than the folder's listing.
+bool IsSetMember(const QString& name, const QString& prefix, const QString& extension) {
+    const qsizetype tail = extension.size() + 1;
+    if (name.size() < prefix.size() + tail || !name.startsWith(prefix) ||
+        !name.endsWith(extension) || name[name.size() - tail] != u'.') {
+        return false;
+    }
+    const QStringView number =
+        QStringView(name).mid(prefix.size(), name.size() - tail - prefix.size());
+    if (number.isEmpty()) {
+        return true;
+    }
+    if (number.size() < 2 || number[0] != u'-' || number[1] < u'1' || number[1] > u'9') {
+        return false;
+    }
+    return std::all_of(number.begin() + 2, number.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 }  // namespace
 
@@ -52,14 +73,11 @@ void ResultSet::Commit(const QString& base, const QString& extension) {
     const qsizetype cut = base.lastIndexOf(platform::kSeparator);
     const QString folder = cut < 0 ? QStringLiteral(".") : base.left(cut + 1);
     const QString prefix = base.mid(cut + 1);
-    const QRegularExpression member(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(prefix) + QStringLiteral("(-[1-9][0-9]*)?\\.") +
-        QRegularExpression::escape(extension)));
     const QStringList names = QDir(folder).entryList(
         QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const QString path = (cut < 0 ? QString() : folder) + name;
-        if (!member.match(name).hasMatch() || written_.contains(path)) {
+        if (!IsSetMember(name, prefix, extension) || written_.contains(path)) {
             continue;
         }
         QFile stale(path);

@@ -40,7 +40,8 @@ class ResultSetTest : public testing::Test {
     void SeedEarlierSet() {
         for (const char* name :
              {"joined.gif", "joined-1.gif", "joined-2.gif", "joined-3.gif", "joined-10.gif",
-              "joined-01.gif", "joined-x.gif", "joined.bmp", "joined-2.gif.bak", "my-joined.gif"}) {
+              "joined-01.gif", "joined-x.gif", "joined-.gif", "joined-2x.gif", "joined.bmp",
+              "joined-2.gif.bak", "my-joined.gif", "joined.gif.gif"}) {
             Write(Out(name), QByteArray("old ") + name);
         }
         QDir().mkpath(Out("joined-4.gif"));  // a folder
@@ -64,8 +65,9 @@ TEST_F(ResultSetTest, PartsReplaceTheEarlierSetAsAWhole) {
     EXPECT_EQ(Read(Out("joined-1.gif")), "new 1");
     EXPECT_EQ(Read(Out("joined-2.gif")), "new 2");
     EXPECT_EQ(Names(),
-              (QStringList{"joined-01.gif", "joined-1.gif", "joined-2.gif", "joined-2.gif.bak",
-                           "joined-4.gif", "joined-x.gif", "joined.bmp", "my-joined.gif"}));
+              (QStringList{"joined-.gif", "joined-01.gif", "joined-1.gif", "joined-2.gif",
+                           "joined-2.gif.bak", "joined-2x.gif", "joined-4.gif", "joined-x.gif",
+                           "joined.bmp", "joined.gif.gif", "my-joined.gif"}));
     EXPECT_EQ(Read(dir.path() + "/target"), "linked");  // the link went, its target stays
     EXPECT_EQ(Read(Out("joined.bmp")), "old joined.bmp");
 }
@@ -76,8 +78,9 @@ TEST_F(ResultSetTest, OneResultReplacesEarlierParts) {
     set.Add(Made("joined.gif", "new"), Out("joined.gif"));
     set.Commit(Out("joined"));
     EXPECT_EQ(Read(Out("joined.gif")), "new");
-    EXPECT_EQ(Names(), (QStringList{"joined-01.gif", "joined-2.gif.bak", "joined-4.gif",
-                                    "joined-x.gif", "joined.bmp", "joined.gif", "my-joined.gif"}));
+    EXPECT_EQ(Names(), (QStringList{"joined-.gif", "joined-01.gif", "joined-2.gif.bak",
+                                    "joined-2x.gif", "joined-4.gif", "joined-x.gif", "joined.bmp",
+                                    "joined.gif", "joined.gif.gif", "my-joined.gif"}));
 }
 
 // A set of PNG parts replaces an earlier set of PNGs and leaves the GIFs, another kind of result.
