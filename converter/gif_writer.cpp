@@ -47,6 +47,14 @@ using GifWriterHandle = std::unique_ptr<GifFileType, GifWriterCloser>;
 
 }  // namespace
 
+int GifCodeSize(std::size_t paletteEntries) {
+    int bits = 1;
+    while ((std::size_t{1} << bits) < paletteEntries) {
+        ++bits;
+    }
+    return std::max(bits, 2);
+}
+
 std::string GiflibErrorText(int code) {
     // giflib answers NULL for a code it does not know.
     const char* text = GifErrorString(code);
@@ -59,6 +67,10 @@ struct GifEncoder::State {
     std::uint32_t width = 0, height = 0;
     bool interlace = false;
     int codeSize = 2;  // the frames' minimum code size: bits per colour table entry, at least 2
+    bool firstBlock = true;  // the frame's first sub-block goes with the code size
+
+    void StartFrame(const GifFrameSettings& frame);
+    std::size_t PutBlocks(const std::uint8_t* codes, std::size_t size, bool all);
 
     [[noreturn]] void Fail(const char* step) const {
         const std::string reason = sink.error.empty() ? GiflibErrorText(gif->Error) : sink.error;
@@ -99,7 +111,7 @@ GifEncoder::GifEncoder(ByteSink& out, std::uint32_t width, std::uint32_t height,
     s.width = width;
     s.height = height;
     s.interlace = interlace;
-    s.codeSize = std::max(bits, 2);
+    s.codeSize = GifCodeSize(palette.size());
     int error = 0;
     s.gif.reset(EGifOpen(&s.sink, WriteToSink, &error));
     if (!s.gif) {
@@ -122,14 +134,13 @@ GifEncoder::GifEncoder(ByteSink& out, std::uint32_t width, std::uint32_t height,
 
 GifEncoder::~GifEncoder() = default;
 
-void GifEncoder::AddFrame(const GifFrameSettings& frame, const std::uint8_t* indices,
-                          std::size_t stride) {
-    State& s = *state_;
-    if (!s.gif) {
+// Checks the frame and writes its graphic control extension and image descriptor.
+void GifEncoder::State::StartFrame(const GifFrameSettings& frame) {
+    if (!gif) {
         throw ConvertError("cannot write the GIF frame (already finished)");
     }
-    if (frame.width == 0 || frame.height == 0 || frame.left + frame.width > s.width ||
-        frame.top + frame.height > s.height) {
+    if (frame.width == 0 || frame.height == 0 || frame.left + frame.width > width ||
+        frame.top + frame.height > height) {
         throw ConvertError("frame does not lie on the GIF's screen");
     }
     if (frame.control) {
@@ -137,57 +148,58 @@ void GifEncoder::AddFrame(const GifFrameSettings& frame, const std::uint8_t* ind
                                        frame.transparentIndex};
         GifByteType extension[4];
         const std::size_t size = EGifGCBToExtension(&gcb, extension);
-        s.Check(EGifPutExtension(s.gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size),
-                                 extension),
-                "transparency");
+        Check(
+            EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), extension),
+            "transparency");
     }
-    s.Check(EGifPutImageDesc(s.gif.get(), static_cast<int>(frame.left), static_cast<int>(frame.top),
-                             static_cast<int>(frame.width), static_cast<int>(frame.height),
-                             s.interlace, nullptr),
-            "frame header");
+    Check(EGifPutImageDesc(gif.get(), static_cast<int>(frame.left), static_cast<int>(frame.top),
+                           static_cast<int>(frame.width), static_cast<int>(frame.height), interlace,
+                           nullptr),
+          "frame header");
+    firstBlock = true;
+}
 
-    // giflib has written the code size and takes the code stream as ready sub-blocks; they go
-    // out every few kilobytes, so that a frame's codes are never all held at once.
-    LzwEncoder lzw(s.codeSize);
+// giflib has written the code size and takes the code stream as ready sub-blocks of 255 bytes,
+// the last one shorter. Returns how many of the `size` bytes went out: all of them with `all`,
+// otherwise the whole sub-blocks.
+std::size_t GifEncoder::State::PutBlocks(const std::uint8_t* codes, std::size_t size, bool all) {
     GifByteType block[256];
-    bool first = true;
-    auto writeBlocks = [&](bool all) {
-        std::size_t done = 0;
-        const std::size_t size = lzw.Size();
-        while (size - done >= 255 || (all && done < size)) {
-            const std::size_t n = std::min<std::size_t>(255, size - done);
-            block[0] = static_cast<GifByteType>(n);
-            std::memcpy(block + 1, lzw.Data() + done, n);
-            s.Check(first ? EGifPutCode(s.gif.get(), s.codeSize, block)
-                          : EGifPutCodeNext(s.gif.get(), block),
-                    "pixels");
-            first = false;
-            done += n;
-        }
-        lzw.Consume(done);
-    };
+    std::size_t done = 0;
+    while (size - done >= 255 || (all && done < size)) {
+        const std::size_t n = std::min<std::size_t>(255, size - done);
+        block[0] = static_cast<GifByteType>(n);
+        std::memcpy(block + 1, codes + done, n);
+        Check(firstBlock ? EGifPutCode(gif.get(), codeSize, block)
+                         : EGifPutCodeNext(gif.get(), block),
+              "pixels");
+        firstBlock = false;
+        done += n;
+    }
+    return done;
+}
+
+void GifEncoder::AddFrame(const GifFrameSettings& frame, const std::uint8_t* indices,
+                          std::size_t stride) {
+    State& s = *state_;
+    s.StartFrame(frame);
+    // The codes go out every few kilobytes, so that a frame's codes are never all held at once.
+    LzwEncoder lzw(s.codeSize);
     constexpr std::size_t kFlushBytes = 16 * 1024;
-    auto putRow = [&](std::uint32_t y) {
+    ForEachRow(frame.height, s.interlace, [&](std::uint32_t y) {
         lzw.Add(indices + std::size_t{y} * stride, frame.width);
         if (lzw.Size() >= kFlushBytes) {
-            writeBlocks(false);
+            lzw.Consume(s.PutBlocks(lzw.Data(), lzw.Size(), false));
         }
-    };
-    if (s.interlace) {
-        static constexpr std::uint32_t kStart[] = {0, 4, 2, 1};
-        static constexpr std::uint32_t kStep[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass) {
-            for (std::uint32_t y = kStart[pass]; y < frame.height; y += kStep[pass]) {
-                putRow(y);
-            }
-        }
-    } else {
-        for (std::uint32_t y = 0; y < frame.height; ++y) {
-            putRow(y);
-        }
-    }
+    });
     lzw.Finish();
-    writeBlocks(true);
+    s.PutBlocks(lzw.Data(), lzw.Size(), true);
+    s.Check(EGifPutCodeNext(s.gif.get(), nullptr), "pixels");
+}
+
+void GifEncoder::AddFrame(const GifFrameSettings& frame, const LzwEncoder& codes) {
+    State& s = *state_;
+    s.StartFrame(frame);
+    s.PutBlocks(codes.Data(), codes.Size(), true);
     s.Check(EGifPutCodeNext(s.gif.get(), nullptr), "pixels");
 }
 
@@ -203,15 +215,33 @@ void GifEncoder::Finish() {
     }
 }
 
-void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
+namespace {
+
+// A one-frame GIF of `image`, its rows compressed by `compress`.
+template <class Compress>
+void WriteOneFrame(const IndexedImage& image, bool interlace, ByteSink& out, Compress&& compress) {
     GifEncoder gif(out, image.width, image.height, image.palette, 1, interlace);
     GifFrameSettings frame;
     frame.width = image.width;
     frame.height = image.height;
     frame.transparentIndex = image.transparentIndex;
     frame.control = image.transparentIndex >= 0;
-    gif.AddFrame(frame, image.indices.data(), image.width);
+    compress(gif, frame);
     gif.Finish();
+}
+
+}  // namespace
+
+void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
+    WriteOneFrame(image, interlace, out, [&](GifEncoder& gif, const GifFrameSettings& frame) {
+        gif.AddFrame(frame, image.indices.data(), image.width);
+    });
+}
+
+void WriteGif(const IndexedImage& image, bool interlace, const LzwEncoder& codes, ByteSink& out) {
+    WriteOneFrame(image, interlace, out, [&](GifEncoder& gif, const GifFrameSettings& frame) {
+        gif.AddFrame(frame, codes);
+    });
 }
 
 }  // namespace converter

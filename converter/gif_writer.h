@@ -8,6 +8,7 @@
 
 #include "converter/byte_sink.h"
 #include "converter/image.h"
+#include "converter/lzw_encoder.h"
 
 namespace converter {
 
@@ -19,6 +20,9 @@ std::string GiflibErrorText(int code);
 /// A transparent palette entry is declared in a graphic control extension. Throws ConvertError
 /// when giflib or the sink fails.
 void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out);
+/// WriteGif of a picture whose rows were compressed beforehand into `codes` (see
+/// GifEncoder::AddFrame); its indices are not read.
+void WriteGif(const IndexedImage& image, bool interlace, const LzwEncoder& codes, ByteSink& out);
 
 /// Where one frame goes on the screen and how it shows.
 struct GifFrameSettings {
@@ -47,6 +51,9 @@ class GifEncoder {
     /// Writes one frame, which must lie on the screen; its rows come from `indices`, `stride`
     /// entries apart. Throws ConvertError when giflib or the sink fails.
     void AddFrame(const GifFrameSettings& frame, const std::uint8_t* indices, std::size_t stride);
+    /// Writes one frame whose rows were compressed beforehand, in the order the frame's
+    /// interlacing asks for, into `codes` (finished, made with GifCodeSize of the palette).
+    void AddFrame(const GifFrameSettings& frame, const LzwEncoder& codes);
     /// Writes the trailer. Throws ConvertError when giflib or the sink fails.
     void Finish();
 
@@ -54,5 +61,28 @@ class GifEncoder {
     struct State;
     std::unique_ptr<State> state_;
 };
+
+/// The LZW minimum code size of a GIF whose colour table holds `paletteEntries` entries.
+int GifCodeSize(std::size_t paletteEntries);
+
+/// Calls row(y) for each of a frame's rows in the order a GIF stores them: top to bottom, or
+/// interlaced in four passes (every eighth row from 0, every eighth from 4, every fourth from 2,
+/// every second from 1).
+template <class Row>
+void ForEachRow(std::uint32_t height, bool interlace, Row&& row) {
+    if (!interlace) {
+        for (std::uint32_t y = 0; y < height; ++y) {
+            row(y);
+        }
+        return;
+    }
+    static constexpr std::uint32_t kStart[] = {0, 4, 2, 1};
+    static constexpr std::uint32_t kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        for (std::uint32_t y = kStart[pass]; y < height; y += kStep[pass]) {
+            row(y);
+        }
+    }
+}
 
 }  // namespace converter

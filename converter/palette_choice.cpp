@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "converter/convert_error.h"
+#include "converter/helper_thread.h"
 #include "converter/parallel_parts.h"
 
 namespace converter {
@@ -378,30 +380,32 @@ class PassCrew {
             return;
         }
         try {
-            helper_ = std::thread([this] { Help(); });
+            helper_ = std::make_unique<HelperThread>([this] { Help(); });
+            awake_.store(helper_->Apart(), std::memory_order_relaxed);
         } catch (const std::system_error&) {
             // No thread to be had: the caller does every chunk.
         }
     }
     ~PassCrew() {
-        if (helper_.joinable()) {
+        if (helper_) {
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 stop_ = true;
+                stopping_.store(true, std::memory_order_relaxed);
             }
             wake_.notify_one();
-            helper_.join();
+            helper_->Join();
         }
     }
     PassCrew(const PassCrew&) = delete;
     PassCrew& operator=(const PassCrew&) = delete;
 
-    bool HasHelper() const { return helper_.joinable(); }
+    bool HasHelper() const { return helper_ != nullptr; }
 
     // Runs work(thread, chunk) for every chunk in [0, chunks); returns once all are done. An
     // exception of the work is thrown again here.
     void Run(std::size_t chunks, const Work& work) {
-        if (!helper_.joinable()) {
+        if (!helper_) {
             for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
                 work(0, chunk);
             }
@@ -415,6 +419,7 @@ class PassCrew {
             open_ = true;
             failure_ = nullptr;
             ++generation_;
+            posted_.store(generation_, std::memory_order_release);
         }
         wake_.notify_one();
         std::exception_ptr failure;
@@ -449,6 +454,18 @@ class PassCrew {
         std::uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
+            if (!stop_ && generation_ == seen && awake_.load(std::memory_order_relaxed)) {
+                // The next pass comes after the caller's share of work between passes: waiting
+                // for it awake saves the wake-up, which takes longer on some machines.
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + kAwake;
+                while (!stopping_.load(std::memory_order_relaxed) &&
+                       posted_.load(std::memory_order_acquire) == seen &&
+                       std::chrono::steady_clock::now() < until) {
+                    std::this_thread::yield();
+                }
+                lock.lock();
+            }
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_) {
                 return;
@@ -477,7 +494,7 @@ class PassCrew {
         }
     }
 
-    std::thread helper_;
+    std::unique_ptr<HelperThread> helper_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
@@ -485,6 +502,11 @@ class PassCrew {
     std::size_t chunks_ = 0;
     std::atomic<std::size_t> next_{0};
     std::uint64_t generation_ = 0;
+    // Copies of generation_ and stop_ for the helper to watch without the lock.
+    std::atomic<std::uint64_t> posted_{0};
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> awake_{false};  // the helper may wait for a pass awake
+    static constexpr std::chrono::microseconds kAwake{500};
     bool open_ = false;     // the current pass may still be joined
     bool helping_ = false;  // the helper works on the current pass
     bool stop_ = false;
@@ -508,11 +530,10 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
         return;
     }
     const std::size_t parts = PartsFor(entries.size(), threads, 4096);
-    // Each thread's sums of the entries it placed, and of each colour's farthest entry.
+    // Each thread's sums of the entries it placed.
     PassCrew crew(parts > 1);
     const std::size_t crewSize = crew.HasHelper() ? 2 : 1;
     std::vector<std::vector<WholeMoments>> partSums(crewSize, std::vector<WholeMoments>(k));
-    std::vector<std::vector<std::int64_t>> partFarthest(crewSize, std::vector<std::int64_t>(k));
     // The entries in chunks of about 20 microseconds' work.
     constexpr std::size_t kChunk = 1024;
     const std::size_t chunks = (entries.size() + kChunk - 1) / kChunk;
@@ -539,27 +560,15 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
         for (std::size_t j = 0; j < k; ++j) {
             luma[j] = LumaOf(palette[j]);
         }
-        for (std::vector<std::int64_t>& far : partFarthest) {
-            std::fill(far.begin(), far.end(), 0);
-        }
-        crew.Run(chunks, [&](std::size_t thread, std::size_t chunk) {
-            std::vector<std::int64_t>& far = partFarthest[thread];
-            const std::size_t begin = chunk * kChunk;
-            const std::size_t end = std::min(entries.size(), begin + kChunk);
-            for (std::size_t i = begin; i < end; ++i) {
-                const auto a = static_cast<std::size_t>(assigned[i]);
-                if (moved[a] != 0) {
-                    distance[i] = DistanceByLuma(entries[i].colour, entryLuma[i], palette[a],
-                                                 luma[a], metric);
-                }
-                far[a] = std::max<std::int64_t>(far[a], distance[i]);
+        // A few operations an entry: too little to share out.
+        std::fill(farthest.begin(), farthest.end(), 0);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto a = static_cast<std::size_t>(assigned[i]);
+            if (moved[a] != 0) {
+                distance[i] =
+                    DistanceByLuma(entries[i].colour, entryLuma[i], palette[a], luma[a], metric);
             }
-        });
-        for (std::size_t a = 0; a < k; ++a) {
-            farthest[a] = 0;
-            for (const std::vector<std::int64_t>& far : partFarthest) {
-                farthest[a] = std::max(farthest[a], far[a]);
-            }
+            farthest[a] = std::max<std::int64_t>(farthest[a], distance[i]);
         }
         neighbours.Update(palette, metric, farthest);
         for (std::vector<WholeMoments>& own : partSums) {

@@ -77,25 +77,31 @@ class EntryPicker {
 };
 
 void MapNearest(const Image& image, const OpaqueEntries& opaque, const MappingOptions& options,
-                std::uint8_t transparent, IndexedImage& out) {
+                std::uint8_t transparent, IndexedImage& out, const MappedRows& rowsMapped) {
     EntryPicker picker(opaque, options.metric, options.runBias);
-    const Rgba* p = image.Pixels();
-    const std::size_t n = image.PixelCount();
-    // A run of one colour is looked up once.
+    const std::size_t width = image.Width();
+    // A run of one colour is looked up once; runs go on from one row to the next.
     std::uint32_t lastKey = 0xFFFFFFFFu;
     std::size_t last = EntryPicker::kNone;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Rgba c = p[i];
-        if (c.a == 0) {
-            out.indices[i] = transparent;
-            continue;
+    for (std::uint32_t y = 0; y < image.Height(); ++y) {
+        const Rgba* row = image.Row(y);
+        std::uint8_t* indices = out.indices.data() + std::size_t{y} * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            const Rgba c = row[x];
+            if (c.a == 0) {
+                indices[x] = transparent;
+                continue;
+            }
+            const std::uint32_t key = Key(c);
+            if (key != lastKey) {
+                last = picker.Pick(c.r, c.g, c.b, last);
+                lastKey = key;
+            }
+            indices[x] = opaque.index[last];
         }
-        const std::uint32_t key = Key(c);
-        if (key != lastKey) {
-            last = picker.Pick(c.r, c.g, c.b, last);
-            lastKey = key;
+        if (rowsMapped) {
+            rowsMapped(out.indices.data(), y + 1);
         }
-        out.indices[i] = opaque.index[last];
     }
 }
 
@@ -103,7 +109,7 @@ void MapNearest(const Image& image, const OpaqueEntries& opaque, const MappingOp
 // judged in. The carried error is clamped so that a colour the palette cannot reach does not
 // smear streaks across the picture. Transparent pixels neither take nor pass on error.
 void MapDithered(const Image& image, const OpaqueEntries& opaque, const MappingOptions& options,
-                 std::uint8_t transparent, IndexedImage& out) {
+                 std::uint8_t transparent, IndexedImage& out, const MappedRows& rowsMapped) {
     EntryPicker picker(opaque, options.metric, options.ditherRunBias);
     const int maxError = options.ditherMaxError;
     const std::size_t width = image.Width();
@@ -147,6 +153,9 @@ void MapDithered(const Image& image, const OpaqueEntries& opaque, const MappingO
         }
         std::swap(thisRow, nextRow);
         std::fill(nextRow.begin(), nextRow.end(), std::array<int, 3>{0, 0, 0});
+        if (rowsMapped) {
+            rowsMapped(out.indices.data(), y + 1);
+        }
     }
 }
 
@@ -154,6 +163,11 @@ void MapDithered(const Image& image, const OpaqueEntries& opaque, const MappingO
 
 IndexedImage MapToPalette(const Image& image, const Palette& palette,
                           const MappingOptions& options) {
+    return MapToPalette(image, palette, options, MappedRows());
+}
+
+IndexedImage MapToPalette(const Image& image, const Palette& palette, const MappingOptions& options,
+                          const MappedRows& rowsMapped) {
     if (palette.colours.empty() || palette.colours.size() > 256 ||
         palette.transparentIndex >= static_cast<int>(palette.colours.size())) {
         throw ConvertError("palette not valid for mapping");
@@ -180,10 +194,13 @@ IndexedImage MapToPalette(const Image& image, const Palette& palette,
             throw ConvertError("the palette has no opaque entry");
         }
         std::fill(out.indices.begin(), out.indices.end(), transparent);
+        if (rowsMapped) {
+            rowsMapped(out.indices.data(), out.height);
+        }
     } else if (options.dither) {
-        MapDithered(image, opaque, options, transparent, out);
+        MapDithered(image, opaque, options, transparent, out, rowsMapped);
     } else {
-        MapNearest(image, opaque, options, transparent, out);
+        MapNearest(image, opaque, options, transparent, out, rowsMapped);
     }
     return out;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "converter/colour_metric.h"
 #include "converter/image.h"
 #include "converter/palette_choice.h"
@@ -27,6 +30,14 @@ struct MappingOptions {
 /// opaque pixel.
 IndexedImage MapToPalette(const Image& image, const Palette& palette,
                           const MappingOptions& options);
+
+/// Told, after each row, where the indices are and how many rows are mapped, from the top: what
+/// lets another thread take the first rows on while later ones are being mapped.
+using MappedRows = std::function<void(const std::uint8_t* indices, std::uint32_t rows)>;
+
+/// MapToPalette that reports each row mapped to `rowsMapped`.
+IndexedImage MapToPalette(const Image& image, const Palette& palette, const MappingOptions& options,
+                          const MappedRows& rowsMapped);
 
 /// Moves every opaque palette entry of a mapped picture to the mean of the pixels mapped to it,
 /// the colour of least squared error for that mapping; an entry no pixel uses is kept.

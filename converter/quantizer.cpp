@@ -23,13 +23,14 @@ MappingOptions MappingOptionsFor(const QuantizeOptions& options) {
     return mapping;
 }
 
+Palette ChoosePaletteFor(const Image& image, const QuantizeOptions& options) {
+    ColourHistogram histogram;
+    histogram.Add(image);
+    return ChoosePalette(histogram, PaletteOptionsFor(options));
+}
+
 IndexedImage Quantize(const Image& image, const QuantizeOptions& options) {
-    Palette palette;
-    {
-        ColourHistogram histogram;
-        histogram.Add(image);
-        palette = ChoosePalette(histogram, PaletteOptionsFor(options));
-    }
+    const Palette palette = ChoosePaletteFor(image, options);
     IndexedImage indexed = MapToPalette(image, palette, MappingOptionsFor(options));
     if (!options.dither) {
         MoveEntriesToMeans(image, indexed);

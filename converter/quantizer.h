@@ -33,6 +33,9 @@ struct QuantizeOptions {
 /// is out of range.
 IndexedImage Quantize(const Image& image, const QuantizeOptions& options);
 
+/// The palette Quantize maps the picture to.
+Palette ChoosePaletteFor(const Image& image, const QuantizeOptions& options);
+
 /// The palette choice and the mapping the options stand for.
 PaletteOptions PaletteOptionsFor(const QuantizeOptions& options);
 MappingOptions MappingOptionsFor(const QuantizeOptions& options);

@@ -11,6 +11,7 @@
 #include "converter/frame_files.h"
 #include "converter/gif_reader.h"
 #include "converter/gif_writer.h"
+#include "converter/mapped_gif.h"
 #include "converter/picture_info.h"
 #include "converter/picture_reader.h"
 #include "converter/png_writer.h"
@@ -67,18 +68,19 @@ void WritePicture(const Command& command, Image image, AtomicOutputFile& out) {
     QuantizeOptions options;
     options.maxColors = command.colors;
     options.dither = command.dither;
-    IndexedImage indexed;
     if (command.paletteFrom.empty()) {
-        indexed = Quantize(image, options);
-    } else {
-        FileSource file(command.paletteFrom);
-        CheckFileSize(file.Size(), kMaxBitmapFileBytes);
-        PaletteChooser chooser(options);
-        chooser.Add(ReadBmp(file, file.Size(), kDefaultMaxDecodedBytes, kMaxSide));
-        indexed = MapToPalette(image, chooser.Choose(), options);
+        const Palette palette = ChoosePaletteFor(image, options);
+        // Without dithering each entry then moves to the mean of its pixels, as Quantize does.
+        WriteMappedGif(std::move(image), palette, MappingOptionsFor(options), !options.dither,
+                       command.interlace, out);
+        return;
     }
-    image = Image();  // the full-colour copy is not needed any more
-    WriteGif(indexed, command.interlace, out);
+    FileSource file(command.paletteFrom);
+    CheckFileSize(file.Size(), kMaxBitmapFileBytes);
+    PaletteChooser chooser(options);
+    chooser.Add(ReadBmp(file, file.Size(), kDefaultMaxDecodedBytes, kMaxSide));
+    WriteMappedGif(std::move(image), chooser.Choose(), MappingOptionsFor(options), false,
+                   command.interlace, out);
 }
 
 // The animation modes stream their frames, so reading and writing interleave; `blamed` follows.
