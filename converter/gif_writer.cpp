@@ -196,10 +196,15 @@ void GifEncoder::AddFrame(const GifFrameSettings& frame, const std::uint8_t* ind
     s.Check(EGifPutCodeNext(s.gif.get(), nullptr), "pixels");
 }
 
-void GifEncoder::AddFrame(const GifFrameSettings& frame, const LzwEncoder& codes) {
+void GifEncoder::AddFrame(const GifFrameSettings& frame, const CodePieces& codes) {
     State& s = *state_;
     s.StartFrame(frame);
-    s.PutBlocks(codes.Data(), codes.Size(), true);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const bool last = i + 1 == codes.size();
+        if (s.PutBlocks(codes[i].data(), codes[i].size(), last) != codes[i].size()) {
+            throw ConvertError("cannot write the GIF pixels (codes not in whole sub-blocks)");
+        }
+    }
     s.Check(EGifPutCodeNext(s.gif.get(), nullptr), "pixels");
 }
 
@@ -238,7 +243,7 @@ void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out) {
     });
 }
 
-void WriteGif(const IndexedImage& image, bool interlace, const LzwEncoder& codes, ByteSink& out) {
+void WriteGif(const IndexedImage& image, bool interlace, const CodePieces& codes, ByteSink& out) {
     WriteOneFrame(image, interlace, out, [&](GifEncoder& gif, const GifFrameSettings& frame) {
         gif.AddFrame(frame, codes);
     });

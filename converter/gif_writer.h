@@ -8,9 +8,13 @@
 
 #include "converter/byte_sink.h"
 #include "converter/image.h"
-#include "converter/lzw_encoder.h"
 
 namespace converter {
+
+/// A frame's LZW code stream made ahead of writing: its rows in the order the frame's interlacing
+/// asks for, by an LzwEncoder of GifCodeSize of the palette, finished. Held in pieces, each but
+/// the last a whole number of 255-byte sub-blocks, so that no piece is copied as the stream grows.
+using CodePieces = std::vector<std::vector<std::uint8_t>>;
 
 /// giflib's text for an error code, or "giflib error N" for a code it has no text for.
 std::string GiflibErrorText(int code);
@@ -20,9 +24,9 @@ std::string GiflibErrorText(int code);
 /// A transparent palette entry is declared in a graphic control extension. Throws ConvertError
 /// when giflib or the sink fails.
 void WriteGif(const IndexedImage& image, bool interlace, ByteSink& out);
-/// WriteGif of a picture whose rows were compressed beforehand into `codes` (see
-/// GifEncoder::AddFrame); its indices are not read.
-void WriteGif(const IndexedImage& image, bool interlace, const LzwEncoder& codes, ByteSink& out);
+/// WriteGif of a picture whose rows were compressed beforehand into `codes`; its indices are
+/// not read.
+void WriteGif(const IndexedImage& image, bool interlace, const CodePieces& codes, ByteSink& out);
 
 /// Where one frame goes on the screen and how it shows.
 struct GifFrameSettings {
@@ -51,9 +55,8 @@ class GifEncoder {
     /// Writes one frame, which must lie on the screen; its rows come from `indices`, `stride`
     /// entries apart. Throws ConvertError when giflib or the sink fails.
     void AddFrame(const GifFrameSettings& frame, const std::uint8_t* indices, std::size_t stride);
-    /// Writes one frame whose rows were compressed beforehand, in the order the frame's
-    /// interlacing asks for, into `codes` (finished, made with GifCodeSize of the palette).
-    void AddFrame(const GifFrameSettings& frame, const LzwEncoder& codes);
+    /// Writes one frame whose rows were compressed beforehand (see CodePieces).
+    void AddFrame(const GifFrameSettings& frame, const CodePieces& codes);
     /// Writes the trailer. Throws ConvertError when giflib or the sink fails.
     void Finish();
 

@@ -21,6 +21,8 @@ namespace {
 // A picture is shared out only when each thread gets at least this many pixels: starting a
 // thread costs about what compressing a few ten thousand pixels does.
 constexpr std::size_t kLeastPixelsEach = std::size_t{1} << 15;
+// The compressed rows are kept in pieces of about this many bytes.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -30,13 +32,19 @@ void WriteMappedGif(Image image, const Palette& palette, const MappingOptions& o
     IndexedImage indexed;
     if (PartsFor(image.PixelCount(), threads, kLeastPixelsEach) > 1 && width > 0) {
         RowHandOff mapped(width);
-        LzwEncoder codes(GifCodeSize(palette.colours.size()));
+        CodePieces codes;
         std::exception_ptr compressFailure;
         std::unique_ptr<HelperThread> compressor;
         std::atomic<bool> awake{false};
         try {
             compressor = std::make_unique<HelperThread>([&] {
                 try {
+                    LzwEncoder lzw(GifCodeSize(palette.colours.size()));
+                    // The codes made so far go into a piece of their own every so often.
+                    auto takePiece = [&](std::size_t bytes) {
+                        codes.emplace_back(lzw.Data(), lzw.Data() + bytes);
+                        lzw.Consume(bytes);
+                    };
                     bool stopped = false;
                     ForEachRow(height, interlace, [&](std::uint32_t y) {
                         const std::uint8_t* indices =
@@ -44,10 +52,14 @@ void WriteMappedGif(Image image, const Palette& palette, const MappingOptions& o
                                     : mapped.WaitFor(y, awake.load(std::memory_order_relaxed));
                         stopped = indices == nullptr;
                         if (!stopped) {
-                            codes.Add(indices + std::size_t{y} * width, width);
+                            lzw.Add(indices + std::size_t{y} * width, width);
+                            if (lzw.Size() >= kPieceBytes) {
+                                takePiece(lzw.Size() - lzw.Size() % 255);
+                            }
                         }
                     });
-                    codes.Finish();
+                    lzw.Finish();
+                    takePiece(lzw.Size());
                 } catch (...) {
                     compressFailure = std::current_exception();
                 }

@@ -159,6 +159,7 @@ void ExpectSameBytesInEveryCase() {
         {30000, 3, false, false, true, 256},  // rows longer than a hand-over
         {30000, 3, true, true, false, 32},
         {200, 200, false, false, false, 256},  // too small to share: one thread
+        {700, 400, true, false, false, 256},   // codes of several pieces
     };
     for (const auto& c : cases) {
         const Image image = Ramps(c.width, c.height, c.transparency);
