@@ -15,7 +15,8 @@
 # and for ffmpeg's `xstack` over FILL then `palettegen`/`paletteuse=dither=none` (the join does not
 # dither by default either; up to FFMPEG_MAX_INPUTS pictures, default 200), FILL the join's own
 # background: transparent parts and uncovered space show it in all three. One more run of the
-# join gives the peak of the join process and of its converter apart (process_peaks.py).
+# join gives the peak of the join process and of its converter apart (process_peaks.py), and the
+# join's time over each peer's is printed from the medians before they are rounded.
 # CASES=small-50,flat-33 limits the run to those corpora; REPS=n sets the rounds, QUICK_REPS=n
 # the rounds of a corpus whose join's first run took at most 0.1 s.
 set -euo pipefail
@@ -164,11 +165,21 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
         "$(awk -v k="$converter_peak" -v c="$composite_bytes" 'BEGIN { print k * 1024 / c }')"
     report "$name" imagemagick "$(median magick_runs)" \
         "$(scores "$out/reference.png" "$out/magick.gif")" "$(stat -c %s "$out/magick.gif")" magick.gif
+    local ours magick ffmpeg_time=-
+    ours=$(median ours_runs)
+    magick=$(median magick_runs)
     if [ ${#ffmpeg_runs[@]} -gt 0 ]; then
         report "$name" ffmpeg "$(median ffmpeg_runs)" \
             "$(scores "$out/reference.png" "$out/ffmpeg.gif")" "$(stat -c %s "$out/ffmpeg.gif")" \
             ffmpeg.gif
+        ffmpeg_time=$(median ffmpeg_runs)
+        ffmpeg_time=${ffmpeg_time% *}
     fi
+    # The join's time against the peers', from the medians before rounding.
+    awk -v a="${ours% *}" -v m="${magick% *}" -v f="$ffmpeg_time" 'BEGIN {
+        printf "%-22s %-11s time %.3fx ImageMagick'"'"'s", "", "", a / m
+        if (f != "-") printf ", %.3fx ffmpeg'"'"'s", a / f
+        printf "\n" }'
 }
 report() {  # report NAME TOOL "seconds kilobytes" "PSNR SSIM" BYTES OUTPUT
     local seconds=${3% *} kb=${3#* }
