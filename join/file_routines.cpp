@@ -1,5 +1,7 @@
 #include "join/file_routines.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,8 +14,9 @@ using platform::RuntimeError;
 namespace join {
 
 namespace {
-// A copy moves the bytes in blocks of this size.
+// A copy moves the bytes in blocks of at most this size, and of at least the smaller.
 constexpr qint64 kCopyBlockBytes = 1 << 20;
+constexpr qint64 kLeastBlockBytes = 4096;
 }  // namespace
 
 void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
@@ -103,7 +106,10 @@ void CopyEntry(const QString& source, const QString& target) {
         throw RuntimeError(platform::kPathFileAccessError,
                            QStringLiteral("%1: %2").arg(out.errorString(), target));
     }
-    QByteArray block(kCopyBlockBytes, Qt::Uninitialized);
+    // A block a byte longer than the file takes it in one read; a small one comes from the heap
+    // instead of being mapped and unmapped for each entry.
+    QByteArray block(std::clamp<qint64>(info.size() + 1, kLeastBlockBytes, kCopyBlockBytes),
+                     Qt::Uninitialized);
     for (;;) {
         const qint64 got = in.read(block.data(), block.size());
         if (got < 0) {

@@ -47,7 +47,8 @@ void ResultSet::Add(const QString& gif, const QString& finalPath) {
                            QStringLiteral("%1: %2").arg(in.errorString(), gif));
     }
     auto staged = std::make_unique<platform::StagedFile>(finalPath);
-    QByteArray block(kCopyBlockBytes, Qt::Uninitialized);
+    // A block a byte longer than the result takes it in one read, up to a megabyte at a time.
+    QByteArray block(std::clamp<qint64>(in.size() + 1, 4096, kCopyBlockBytes), Qt::Uninitialized);
     for (;;) {
         const qint64 got = in.read(block.data(), block.size());
         if (got < 0) {
