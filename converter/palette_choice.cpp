@@ -16,6 +16,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "converter/convert_error.h"
 #include "converter/helper_thread.h"
 #include "converter/parallel_parts.h"
@@ -239,19 +243,7 @@ class Neighbours {
         first_ = false;
         for (const std::size_t a : moved) {
             int* row = distance_.get() + a * k_;
-            const std::int16_t r = r_[a], g = g_[a], b = b_[a];
-            const int weight = metric.lumaWeight;
-            // Differences and luma in 16 bits, their squares in 32: the compiler multiplies
-            // several at once.
-            for (std::size_t c = 0; c < k_; ++c) {
-                const auto dr = static_cast<std::int16_t>(r_[c] - r);
-                const auto dg = static_cast<std::int16_t>(g_[c] - g);
-                const auto db = static_cast<std::int16_t>(b_[c] - b);
-                const auto y = static_cast<std::int16_t>(ColourMetric::kLumaR * dr +
-                                                         ColourMetric::kLumaG * dg +
-                                                         ColourMetric::kLumaB * db);
-                row[c] = 4096 * (dr * dr + dg * dg + db * db) + weight * (y * y);
-            }
+            DistanceRow(a, metric.lumaWeight, row);
             // A colour is not its own neighbour: no distance reaches the largest int.
             row[a] = kSelf;
             // The rows of the other colours that moved are computed whole.
@@ -271,23 +263,27 @@ class Neighbours {
                 list[size] = static_cast<std::uint64_t>(row[c]) << 8 | c;
                 size += row[c] < reach ? 1 : 0;
             };
-            // The row by blocks: the least distance of a block, found for several at once, is
-            // the row's least so far, and a block whose least is out of reach adds nothing.
-            constexpr std::size_t kBlock = 8;
             int closest = kSelf;
             std::size_t c = 0;
-            for (; c + kBlock <= k_; c += kBlock) {
-                int least = kSelf;
-                for (std::size_t j = 0; j < kBlock; ++j) {
-                    least = std::min(least, row[c + j]);
-                }
-                closest = std::min(closest, least);
-                if (least < reach) {
-                    for (std::size_t j = 0; j < kBlock; ++j) {
+#if defined(__SSE2__)
+            // Four distances at a time: the least so far, and whether any is in reach (most
+            // are not, and a block of four out of reach adds nothing).
+            const __m128i within = _mm_set1_epi32(reach);
+            __m128i least = _mm_set1_epi32(kSelf);
+            for (; c + 4 <= k_; c += 4) {
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c));
+                const __m128i less = _mm_cmplt_epi32(d, least);
+                least = _mm_or_si128(_mm_and_si128(less, d), _mm_andnot_si128(less, least));
+                if (_mm_movemask_epi8(_mm_cmplt_epi32(d, within)) != 0) {
+                    for (std::size_t j = 0; j < 4; ++j) {
                         take(c + j);
                     }
                 }
             }
+            alignas(16) int lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), least);
+            closest = std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+#endif
             for (; c < k_; ++c) {
                 closest = std::min(closest, row[c]);
                 take(c);
@@ -298,13 +294,72 @@ class Neighbours {
         }
     }
     /// The distance from colour a to the nearest other colour.
-    std::int64_t Closest(std::size_t a) const { return closest_[a]; }
-    const std::uint64_t* Begin(std::size_t a) const { return list_.get() + start_[a]; }
-    const std::uint64_t* End(std::size_t a) const { return list_.get() + start_[a + 1]; }
+    std::int64_t Closest(std::size_t a) const {
+        return closest_[a];
+    }
+    const std::uint64_t* Begin(std::size_t a) const {
+        return list_.get() + start_[a];
+    }
+    const std::uint64_t* End(std::size_t a) const {
+        return list_.get() + start_[a + 1];
+    }
 
   private:
     static constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max();
     static constexpr int kSelf = std::numeric_limits<int>::max();
+
+    // The distances from colour a to every colour, by ColourMetric::Distance: differences and
+    // luma fit in 16 bits, and their squares and the sum in 31.
+    void DistanceRow(std::size_t a, int weight, int* row) const {
+        const std::int16_t r = r_[a], g = g_[a], b = b_[a];
+        std::size_t c = 0;
+#if defined(__SSE2__)
+        // Eight colours at a time, each square summed in pairs by one multiply-add, and the luma
+        // term's weight (0 to 4) split in two that keep `weight` times the luma within 16 bits.
+        const __m128i vr = _mm_set1_epi16(r), vg = _mm_set1_epi16(g), vb = _mm_set1_epi16(b);
+        const __m128i lumaR = _mm_set1_epi16(ColourMetric::kLumaR);
+        const __m128i lumaG = _mm_set1_epi16(ColourMetric::kLumaG);
+        const __m128i lumaB = _mm_set1_epi16(ColourMetric::kLumaB);
+        const int half = std::min(weight, 2);
+        const __m128i first = _mm_set1_epi16(static_cast<std::int16_t>(half));
+        const __m128i second = _mm_set1_epi16(static_cast<std::int16_t>(weight - half));
+        const __m128i zero = _mm_setzero_si128();
+        for (; c + 8 <= k_; c += 8) {
+            const __m128i dr = _mm_sub_epi16(Load8(r_.data() + c), vr);
+            const __m128i dg = _mm_sub_epi16(Load8(g_.data() + c), vg);
+            const __m128i db = _mm_sub_epi16(Load8(b_.data() + c), vb);
+            const __m128i y =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, lumaR), _mm_mullo_epi16(dg, lumaG)),
+                              _mm_mullo_epi16(db, lumaB));
+            const __m128i y1 = _mm_mullo_epi16(y, first), y2 = _mm_mullo_epi16(y, second);
+            auto half4 = [&](__m128i rg, __m128i b0, __m128i yy, __m128i wy) {
+                const __m128i squares =
+                    _mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(b0, b0));
+                return _mm_add_epi32(_mm_slli_epi32(squares, 12), _mm_madd_epi16(yy, wy));
+            };
+            const __m128i low = half4(_mm_unpacklo_epi16(dr, dg), _mm_unpacklo_epi16(db, zero),
+                                      _mm_unpacklo_epi16(y, y), _mm_unpacklo_epi16(y1, y2));
+            const __m128i high = half4(_mm_unpackhi_epi16(dr, dg), _mm_unpackhi_epi16(db, zero),
+                                       _mm_unpackhi_epi16(y, y), _mm_unpackhi_epi16(y1, y2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c + 4), high);
+        }
+#endif
+        for (; c < k_; ++c) {
+            const auto dr = static_cast<std::int16_t>(r_[c] - r);
+            const auto dg = static_cast<std::int16_t>(g_[c] - g);
+            const auto db = static_cast<std::int16_t>(b_[c] - b);
+            const auto y = static_cast<std::int16_t>(
+                ColourMetric::kLumaR * dr + ColourMetric::kLumaG * dg + ColourMetric::kLumaB * db);
+            row[c] = 4096 * (dr * dr + dg * dg + db * db) + weight * (y * y);
+        }
+    }
+#if defined(__SSE2__)
+    static __m128i Load8(const std::int16_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+#endif
+
     std::size_t k_;
     std::vector<std::int16_t> r_, g_, b_;  // the colours' channels side by side, for the rows
     std::vector<Rgba> known_;              // the colours the distances are of

@@ -306,7 +306,7 @@ TEST(PaletteChoice, KnowsTheNearestEntryOfEveryColourItSaw) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.colours) + " colours");
         ColourHistogram histogram;
         histogram.Add(PictureOfRuns(c.runs, 1));
-        for (const int weight : {0, 1, 4}) {
+        for (const int weight : {0, 1, 3, 4}) {
             converter::PaletteOptions options = Entries(c.colours);
             options.metric.lumaWeight = weight;
             const Palette palette = ChoosePalette(histogram, options);
