@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/convert_error.h"
+#include "converter/lzw_decoder.h"
 
 namespace converter {
 namespace {
@@ -345,13 +346,50 @@ void GifFrameReader::DrawFrame() {
             c != nullptr ? Rgba{c->Red, c->Green, c->Blue, 255} : Rgba{0, 0, 0, 255};
     }
     const int transparent = nextTransparent_;
+    // giflib reads the frame's structure and hands over its data sub-blocks; the pixels are
+    // decoded here, several times faster than its own decoder does.
+    struct Blocks : LzwBlocks {
+        Gif& gif;
+        GifByteType* first = nullptr;
+        explicit Blocks(Gif& g) : gif(g) {}
+        const std::uint8_t* Next(std::size_t& size) override {
+            GifByteType* block = first;
+            first = nullptr;
+            if (block == nullptr) {
+                gif.Check(DGifGetCodeNext(gif.file, &block));
+            }
+            size = block != nullptr ? block[0] : 0;
+            return block != nullptr ? block + 1 : nullptr;
+        }
+    } blocks(gif);
+    int minCodeSize = 0;
+    gif.Check(DGifGetCode(gif.file, &minCodeSize, &blocks.first));
+    if (blocks.first == nullptr) {
+        // The terminator at once: no pixel data at all.
+        gif.framePending = false;
+        gif.file->Error = D_GIF_ERR_IMAGE_DEFECT;
+        gif.Fail(D_GIF_ERR_IMAGE_DEFECT);
+    }
+    if (minCodeSize > 8) {
+        // Refused by giflib's own reading, should a version let it through.
+        gif.file->Error = D_GIF_ERR_IMAGE_DEFECT;
+        gif.Fail(D_GIF_ERR_IMAGE_DEFECT);
+    }
+    LzwDecoder decoder(minCodeSize);
     std::vector<GifPixelType> line(frameWidth);
     std::uint32_t rowsRead = 0;
     for (const std::uint32_t y : RowOrder(frameHeight, frame.Interlace)) {
         if (visibleRowsLeft == 0) {
             break;
         }
-        gif.Check(DGifGetLine(gif.file, line.data(), static_cast<int>(frameWidth)));
+        const LzwDecoder::Failure failure = decoder.Decode(blocks, line.data(), frameWidth);
+        if (failure != LzwDecoder::Failure::None) {
+            gif.framePending = !decoder.SawTerminator();
+            const int error = failure == LzwDecoder::Failure::EndTooSoon ? D_GIF_ERR_EOF_TOO_SOON
+                                                                         : D_GIF_ERR_IMAGE_DEFECT;
+            gif.file->Error = error;
+            gif.Fail(error);
+        }
         ++rowsRead;
         const std::uint32_t screenY = top + y;
         if (screenY >= height) {
@@ -371,7 +409,14 @@ void GifFrameReader::DrawFrame() {
             }
         }
     }
-    gif.framePending = rowsRead < frameHeight;
+    if (rowsRead == frameHeight) {
+        // All of the frame: what follows its last code is read now, as giflib would, so that
+        // data cut short there fail with the frame.
+        gif.framePending = true;
+        gif.SkipFrameData();
+    } else {
+        gif.framePending = !decoder.SawTerminator();
+    }
 }
 
 }  // namespace converter
