@@ -18,6 +18,7 @@ LzwDecoder::LzwDecoder(int minCodeSize) {
         length_[code] = 1;
         suffix_[code] = static_cast<std::uint8_t>(code);
         first_[code] = static_cast<std::uint8_t>(code);
+        packed_[code] = code;
     }
     Reset();
 }
@@ -188,27 +189,38 @@ LzwDecoder::Failure LzwDecoder::Decode(LzwBlocks& blocks, std::uint8_t* out, std
         // still open in all but damaged streams; it is known whole when the previous one is.
         const bool defines =
             previous != kNoSuchCode && slot < kCodes && prefix_[slot] == kNoSuchCode;
-        auto define = [&](std::uint32_t first) {
+        auto define = [&](std::uint32_t firstIndex) {
+            // giflib's "no such code" first index is kept as the byte it is cut to.
+            const auto first = static_cast<std::uint8_t>(firstIndex);
+            const std::uint32_t previousLength = length_[previous];
             prefix_[slot] = static_cast<std::uint16_t>(previous);
-            suffix_[slot] = static_cast<std::uint8_t>(first);
+            suffix_[slot] = first;
             length_[slot] =
-                length_[previous] != 0 ? static_cast<std::uint16_t>(length_[previous] + 1) : 0;
+                previousLength != 0 ? static_cast<std::uint16_t>(previousLength + 1) : 0;
             first_[slot] = first_[previous];
+            packed_[slot] = previousLength < 8
+                                ? packed_[previous] | std::uint64_t{first} << (8 * previousLength)
+                                : packed_[previous];
         };
-        if (code < clearCode_) {
-            out[filled++] = static_cast<std::uint8_t>(code);
-            if (defines) {
-                define(code);
+        // Literals and strings known whole alike; most fit in eight indices, written at once.
+        auto put = [&](std::uint32_t known) {
+            if (std::endian::native == std::endian::little && length_[known] <= 8 &&
+                count - filled >= 8) {
+                std::memcpy(out + filled, &packed_[known], 8);
+                filled += length_[known];
+            } else {
+                PutString(known, out, filled, count);
             }
-        } else if (length_[code] != 0) {
+        };
+        if (length_[code] != 0) {
             if (defines) {
                 define(first_[code]);
             }
-            PutString(code, out, filled, count);
+            put(code);
         } else if (code == slot && defines && length_[previous] != 0) {
             // The entry being defined, used at once: the previous string and its first index.
             define(first_[previous]);
-            PutString(code, out, filled, count);
+            put(code);
         } else if (code == clearCode_) {
             store();
             Reset();

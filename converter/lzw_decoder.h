@@ -18,9 +18,9 @@ class LzwBlocks {
 /// Decodes the LZW code stream of one GIF frame into pixel indices, any number at a time (a row),
 /// strings that straddle two calls carried over. Every stream decodes to the indices giflib's
 /// decoder gives and fails where it fails, damaged ones and minimum code sizes 0 and 1 included: a
-/// picture shows as it always did. The speed comes from keeping each entry's
-/// length and first index, so that a string is written where it goes in one pass; giflib walks
-/// each chain twice, through a stack.
+/// picture shows as it always did. The speed comes from what is kept for each entry: its length,
+/// its first index and its first eight indices, so that most strings are written with one store
+/// and the others in one pass down their chain; giflib walks each chain twice, through a stack.
 class LzwDecoder {
   public:
     enum class Failure {
@@ -72,6 +72,7 @@ class LzwDecoder {
     std::array<std::uint8_t, kCodes> suffix_{};
     std::array<std::uint16_t, kCodes> length_{};
     std::array<std::uint8_t, kCodes> first_{};
+    std::array<std::uint64_t, kCodes> packed_{};  ///< the first eight indices, the first lowest
 
     std::uint64_t bitBuffer_ = 0;
     std::uint32_t bitCount_ = 0;
