@@ -63,8 +63,9 @@ AtomicOutputFile::AtomicOutputFile(std::string path) : path_(std::move(path)) {
     NewFile created = CreateUniqueFile(path_.substr(0, nameStart) + "." + path_.substr(nameStart));
     file_ = created.file;
     tempPath_ = std::move(created.path);
-    buffer_.resize(1 << 16);
-    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+    buffer_.reset(new char[kBufferBytes]);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }
 
 AtomicOutputFile::~AtomicOutputFile() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,7 @@ class AtomicOutputFile : public ByteSink {
     std::string path_;
     std::string tempPath_;
     std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // stdio's buffer, not zeroed: every byte is written first
 };
 
 }  // namespace converter

@@ -21,6 +21,16 @@ std::string SystemReason(const char* what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
+// The process's umask, read once: reading it means setting it, twice, and nothing here changes it.
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 struct FdCloser {
     int fd;
     ~FdCloser() {
@@ -92,9 +102,7 @@ NewFile CreateUniqueFile(const std::string& prefix) {
 
 void GrantUsualPermissions(std::FILE* file) {
     // mkstemp makes the file private.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(::fileno(file), 0666 & ~mask);
+    ::fchmod(::fileno(file), 0666 & ~ProcessUmask());
 }
 
 void DeletePath(const std::string& path) {
@@ -122,9 +130,7 @@ std::string CreateUniqueFolder(const std::string& prefix) {
 
 void GrantUsualFolderPermissions(const std::string& path) {
     // mkdtemp makes the folder private.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(path.c_str(), 0777 & ~mask);
+    ::chmod(path.c_str(), 0777 & ~ProcessUmask());
 }
 
 void DeleteFolderOfFiles(const std::string& path) {
