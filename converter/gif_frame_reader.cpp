@@ -347,7 +347,7 @@ void GifFrameReader::DrawFrame() {
     }
     const int transparent = nextTransparent_;
     // giflib reads the frame's structure and hands over its data sub-blocks; the pixels are
-    // decoded here, several times faster than its own decoder does.
+    // decoded here, two to three times as fast as its own decoder does.
     struct Blocks : LzwBlocks {
         Gif& gif;
         GifByteType* first = nullptr;
