@@ -4,6 +4,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 
 #include "platform/runtime_error.h"
@@ -23,7 +24,7 @@ constexpr quint32 kBiRgb = 0;
 constexpr quint32 kBiBitfields = 3;
 // Rows go to and from the disk in blocks of about this size: small enough that the block's fresh
 // pages (each a page fault) cost little and it stays in cache, large enough for few system calls.
-constexpr qint64 kBlockBytes = 1 << 18;
+constexpr qint64 kBlockBytes = 1 << 16;
 
 quint32 U32(const uchar* p) {
     return qFromLittleEndian<quint32>(p);
@@ -185,12 +186,15 @@ void WriteBitmap(const Picture& image, const QString& path) {
     }
 
     const qint64 rowsPerBlock = std::clamp<qint64>(kBlockBytes / stride, 1, height);
-    QByteArray block(rowsPerBlock * stride, '\0');
+    // Not zeroed as a whole: every pixel byte is written, and each row's padding is zeroed below.
+    QByteArray block(rowsPerBlock * stride, Qt::Uninitialized);
+    const qint64 rowBytes = width * (bits / 8);
     for (qint64 done = 0; done < height;) {
         const qint64 rows = std::min(rowsPerBlock, height - done);
         for (qint64 r = 0; r < rows; ++r) {
             const Argb* in = image.Line(int(height - 1 - done - r));
             auto* out = reinterpret_cast<uchar*>(block.data()) + r * stride;
+            std::memset(out + rowBytes, 0, size_t(stride - rowBytes));
             if (alpha) {
                 for (qint64 x = 0; x < width; ++x, out += 4) {
                     out[0] = uchar(BlueOf(in[x]));

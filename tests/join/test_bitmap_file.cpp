@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <vector>
 
 #include "join/bitmap_file.h"
 #include "platform/runtime_error.h"
@@ -38,8 +39,8 @@ TEST(BitmapFile, WrittenBitmapsReadTheSameWithQtAndBack) {
     const QImage view(wide.constBits(), 5, 4, wide.bytesPerLine(), QImage::Format_RGB32);
     // With alpha, every value from transparent to opaque, also given premultiplied.
     const QImage alpha = Pattern(16, 16, QImage::Format_ARGB32);
-    // Rows go to and from the file a block of a few hundred kilobytes at a time: these take two
-    // blocks each, the second one short.
+    // Rows go to and from the file a block of some tens of kilobytes at a time: these take
+    // several blocks each, the last one short.
     const QImage pictures[] = {Pattern(1, 1, QImage::Format_RGB32),
                                Pattern(2, 3, QImage::Format_RGB32),
                                Pattern(3, 5, QImage::Format_RGB32),
@@ -69,6 +70,39 @@ TEST(BitmapFile, WrittenBitmapsReadTheSameWithQtAndBack) {
     join::WriteBitmap(jointest::FromQt(alpha), path);
     ASSERT_EQ(QProcess::execute(jointest::TestBin() + "/nconvert", {"-out", "png", path}), 0);
     EXPECT_EQ(QImage(dir.path() + "/alpha.png").convertToFormat(QImage::Format_ARGB32), alpha);
+}
+
+TEST(BitmapFile, RowPaddingIsZeroWhateverTheMemoryHeld) {
+    QTemporaryDir dir;
+    // Widths 1 to 3 leave 1 to 3 bytes of padding a row; 17000 rows take two blocks.
+    for (const int width : {1, 2, 3}) {
+        for (const int height : {40, 17000}) {
+            SCOPED_TRACE(QString("%1 x %2").arg(width).arg(height).toStdString());
+            const join::Picture picture =
+                jointest::FromQt(Pattern(width, height, QImage::Format_RGB32));
+            // Memory just freed after holding other bytes is what the writer's block is likely to
+            // get.
+            for (int size = 64; size <= (1 << 17); size *= 2) {
+                std::vector<char> used(size_t(size), char(0xA5));
+                ASSERT_EQ(used.back(), char(0xA5));
+            }
+            const QString path = dir.path() + QString("/%1x%2.bmp").arg(width).arg(height);
+            join::WriteBitmap(picture, path);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const int stride = (width * 3 + 3) / 4 * 4;
+            const int offset = qFromLittleEndian<quint32>(bytes.constData() + 10);
+            ASSERT_EQ(bytes.size(), offset + stride * height);
+            int nonZero = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int i = width * 3; i < stride; ++i) {
+                    nonZero += bytes[offset + y * stride + i] != 0;
+                }
+            }
+            EXPECT_EQ(nonZero, 0);
+        }
+    }
 }
 
 TEST(BitmapFile, ReadsTheConvertersBitmapsAsQtDoes) {
