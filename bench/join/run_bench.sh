@@ -72,6 +72,14 @@ mkdir -p "$work/probe"
 fill=$("$im" "$work/probe/joined.gif" -format '%[pixel:p{0,1}]' info:)
 fill_hex=$("$im" "$work/probe/joined.gif" -format '%[hex:p{0,1}]' info:)
 fill_hex=${fill_hex:0:6}
+# What the join's processes hold whatever the pictures: their peaks joining those two pixels.
+mkdir -p "$work/probe-peaks"
+python3 "$here/process_peaks.py" "$join_cmd" --output "$work/probe-peaks" "$work/probe/a.gif" \
+    "$work/probe/b.gif" >/dev/null 2>"$work/peaks.txt"
+read -r join_peak converter_peak join_own converter_own < <(tail -1 "$work/peaks.txt")
+echo "the join of two pictures of 1 and 2 pixels: join process $(awk -v p="$join_peak" -v o="$join_own" \
+    'BEGIN { printf "%.1f MB, own %.2f MB", p / 1024, o / 1024 }'), converter $(awk -v p="$converter_peak" \
+    -v o="$converter_own" 'BEGIN { printf "%.1f MB, own %.2f MB", p / 1024, o / 1024 }')"
 
 # ffmpeg_layout ORIENT FILE...: xstack's layout of the files side by side or stacked, from their
 # sizes, so that the timed ffmpeg run reads none of them twice.
@@ -144,7 +152,7 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
     rm -f "$out"/joined*.gif
     python3 "$here/process_peaks.py" "$join_cmd" "${flag[@]}" --output "$out" "${files[@]}" \
         >/dev/null 2>"$work/peaks.txt"
-    read -r join_peak converter_peak < <(tail -1 "$work/peaks.txt")
+    read -r join_peak converter_peak join_own converter_own < <(tail -1 "$work/peaks.txt")
     local parts=("$out"/joined-*.gif)
     local result=$out/joined.gif ours_bytes
     if [ -e "${parts[0]}" ]; then
@@ -158,11 +166,8 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
 
     report "$name" brindlemark "$(median ours_runs)" "$(scores "$out/reference.png" "$result")" \
         "$ours_bytes" "$([ -e "${parts[0]}" ] && echo "${#parts[@]} parts" || echo joined.gif)"
-    printf '%-22s %-11s join process %.1f MB (%.2fx), converter %.1f MB (%.2fx)\n' "" "" \
-        "$(awk -v k="$join_peak" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v k="$join_peak" -v c="$composite_bytes" 'BEGIN { print k * 1024 / c }')" \
-        "$(awk -v k="$converter_peak" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v k="$converter_peak" -v c="$composite_bytes" 'BEGIN { print k * 1024 / c }')"
+    printf '%-22s %-11s join process %s, converter %s\n' "" "" \
+        "$(peak_text "$join_peak" "$join_own")" "$(peak_text "$converter_peak" "$converter_own")"
     report "$name" imagemagick "$(median magick_runs)" \
         "$(scores "$out/reference.png" "$out/magick.gif")" "$(stat -c %s "$out/magick.gif")" magick.gif
     local ours magick ffmpeg_time=-
@@ -180,6 +185,11 @@ run_case() {  # run_case NAME vertical|horizontal FILE...
         printf "%-22s %-11s time %.3fx ImageMagick'"'"'s", "", "", a / m
         if (f != "-") printf ", %.3fx ffmpeg'"'"'s", a / f
         printf "\n" }'
+}
+# peak_text PEAK_KB OWN_KB: "P MB (Px), own O MB (Ox)", each against the composite's RGBA size.
+peak_text() {
+    awk -v p="$1" -v o="$2" -v c="$composite_bytes" \
+        'BEGIN { printf "%.1f MB (%.2fx), own %.2f MB (%.2fx)", p / 1024, p * 1024 / c, o / 1024, o * 1024 / c }'
 }
 report() {  # report NAME TOOL "seconds kilobytes" "PSNR SSIM" BYTES OUTPUT
     local seconds=${3% *} kb=${3#* }
