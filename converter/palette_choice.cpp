@@ -15,6 +15,7 @@
 #include <queue>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -697,9 +698,8 @@ void Refine(const std::vector<HistogramEntry>& entries, std::vector<Rgba>& palet
 // remembers answers for (65,536 by hash; colours that meet in a slot are searched as before).
 constexpr std::size_t kMostKnown = std::size_t{1} << 16;
 
-}  // namespace
-
-Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& options) {
+Palette ChooseFromEntries(std::vector<HistogramEntry> entries, bool transparency,
+                          const PaletteOptions& options) {
     if (options.maxColors < 2 || options.maxColors > 256) {
         throw ConvertError("colour count must be between 2 and 256");
     }
@@ -710,9 +710,7 @@ Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& op
     if (!(options.overRelaxation >= 1 && options.overRelaxation < 2)) {
         throw ConvertError("over-relaxation out of range");
     }
-    const bool transparency = histogram.HasTransparency();
     const int colours = options.maxColors - (transparency ? 1 : 0);
-    std::vector<HistogramEntry> entries = histogram.Entries();
     Palette palette;
     if (entries.size() <= static_cast<std::size_t>(colours)) {
         // Few enough colours: the palette is the colours themselves, the most used first.
@@ -749,6 +747,23 @@ Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& op
         palette.colours.push_back(Rgba{0, 0, 0, 0});
     }
     return palette;
+}
+
+}  // namespace
+
+Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& options) {
+    return ChooseFromEntries(histogram.Entries(), histogram.HasTransparency(), options);
+}
+
+Palette ChoosePalette(ColourHistogram&& histogram, const PaletteOptions& options) {
+    std::vector<HistogramEntry> entries;
+    bool transparency = false;
+    {
+        const ColourHistogram counted = std::move(histogram);
+        entries = counted.Entries();
+        transparency = counted.HasTransparency();
+    }
+    return ChooseFromEntries(std::move(entries), transparency, options);
 }
 
 }  // namespace converter

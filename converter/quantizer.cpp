@@ -1,5 +1,7 @@
 #include "converter/quantizer.h"
 
+#include <utility>
+
 #include "converter/convert_error.h"
 
 namespace converter {
@@ -26,7 +28,7 @@ MappingOptions MappingOptionsFor(const QuantizeOptions& options) {
 Palette ChoosePaletteFor(const Image& image, const QuantizeOptions& options) {
     ColourHistogram histogram;
     histogram.Add(image);
-    return ChoosePalette(histogram, PaletteOptionsFor(options));
+    return ChoosePalette(std::move(histogram), PaletteOptionsFor(options));
 }
 
 IndexedImage Quantize(const Image& image, const QuantizeOptions& options) {

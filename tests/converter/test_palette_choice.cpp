@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "converter/convert_error.h"
 #include "converter/palette_choice.h"
@@ -242,6 +243,36 @@ TEST(PaletteChoice, IsTheSameForAnyNumberOfThreads) {
             for (std::size_t i = 0; i < one.colours.size(); ++i) {
                 EXPECT_EQ(Key(many.colours[i]), Key(one.colours[i]))
                     << colours << " colours, " << threads << " threads, entry " << i;
+            }
+        }
+    }
+}
+
+TEST(PaletteChoice, AHistogramHandedOverGivesTheSamePalette) {
+    // The overload that frees the histogram's table first must see the same colours, counts and
+    // transparency. The picture's last row is transparent past the runs.
+    converter::Image picture = PictureOfRuns(ClusteredRuns(), 512);
+    for (const bool transparent : {true, false}) {
+        if (!transparent) {
+            std::replace_if(
+                picture.Pixels(), picture.Pixels() + picture.PixelCount(),
+                [](const Rgba& c) { return c.a == 0; }, Rgba{10, 20, 30, 255});
+        }
+        for (const int colours : {256, 8}) {
+            ColourHistogram histogram;
+            histogram.Add(picture);
+            ASSERT_EQ(histogram.HasTransparency(), transparent);
+            const Palette kept = ChoosePalette(histogram, Entries(colours));
+            const Palette handed = ChoosePalette(std::move(histogram), Entries(colours));
+            EXPECT_EQ(handed.transparentIndex, kept.transparentIndex);
+            ASSERT_EQ(handed.colours.size(), kept.colours.size());
+            for (std::size_t i = 0; i < kept.colours.size(); ++i) {
+                EXPECT_EQ(Key(handed.colours[i]), Key(kept.colours[i])) << colours << " " << i;
+            }
+            ASSERT_EQ(handed.known.size(), kept.known.size());
+            for (std::size_t i = 0; i < kept.known.size(); ++i) {
+                EXPECT_EQ(Key(handed.known[i].colour), Key(kept.known[i].colour));
+                EXPECT_EQ(handed.known[i].entry, kept.known[i].entry);
             }
         }
     }
