@@ -5,8 +5,10 @@
 namespace converter {
 namespace {
 
-constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+constexpr std::uint32_t kNoRun = 0xFFFFFFFFu;  // above every 24-bit key
 constexpr std::size_t kFirstSlots = std::size_t{1} << 12;
+constexpr int kCountBits = 39;
+constexpr std::uint64_t kMostInSlot = (std::uint64_t{1} << kCountBits) - 1;
 constexpr int kBinBits = 5;
 constexpr int kBinShift = 8 - kBinBits;
 
@@ -26,15 +28,34 @@ std::size_t BinOf(std::uint32_t key) {
     return std::size_t{r} << (2 * kBinBits) | std::size_t{g} << kBinBits | b;
 }
 
+// A slot holds its key plus one, so that no used slot is 0, whatever its key.
+std::uint64_t TagOf(std::uint32_t key) {
+    return (std::uint64_t{key} + 1) << kCountBits;
+}
+
+std::uint32_t KeyIn(std::uint64_t slot) {
+    return static_cast<std::uint32_t>(slot >> kCountBits) - 1;
+}
+
+std::uint64_t CountIn(std::uint64_t slot) {
+    return slot & kMostInSlot;
+}
+
 }  // namespace
 
-ColourHistogram::ColourHistogram() : keys_(kFirstSlots, kEmpty), counts_(kFirstSlots, 0) {}
+ColourHistogram::ColourHistogram() : slots_(kFirstSlots, 0) {}
 
 void ColourHistogram::Add(const Image& image) {
     const Rgba* p = image.Pixels();
     const std::size_t n = image.PixelCount();
+    // No count can pass the pixels counted; past what a slot holds (half a trillion, hundreds of
+    // the largest pictures), the bins count on without a limit.
+    counted_ += n;
+    if (counted_ > kMostInSlot && bins_.empty()) {
+        FoldIntoBins();
+    }
     // Runs of one colour, common in flat pictures, are counted with one look-up.
-    std::uint32_t runKey = kEmpty;
+    std::uint32_t runKey = kNoRun;
     std::uint64_t run = 0;
     auto flush = [&] {
         if (run == 0) {
@@ -63,21 +84,22 @@ void ColourHistogram::Add(const Image& image) {
 }
 
 void ColourHistogram::AddExact(std::uint32_t key, std::uint64_t count) {
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = TagOf(key);
     for (std::size_t slot = Slot(key, mask);; slot = (slot + 1) & mask) {
-        if (keys_[slot] == key) {
-            counts_[slot] += count;
+        const std::uint64_t held = slots_[slot];
+        if ((held ^ tag) <= kMostInSlot) {
+            slots_[slot] = held + count;  // Add keeps every count within a slot's bits
             return;
         }
-        if (keys_[slot] == kEmpty) {
+        if (held == 0) {
             if (used_ == kExactLimit) {
                 FoldIntoBins();
                 AddToBin(key, count);
                 return;
             }
-            keys_[slot] = key;
-            counts_[slot] = count;
-            if (++used_ * 2 > keys_.size()) {
+            slots_[slot] = tag | count;
+            if (++used_ * 2 > slots_.size()) {
                 Grow();
             }
             return;
@@ -86,33 +108,29 @@ void ColourHistogram::AddExact(std::uint32_t key, std::uint64_t count) {
 }
 
 void ColourHistogram::Grow() {
-    std::vector<std::uint32_t> keys(keys_.size() * 2, kEmpty);
-    std::vector<std::uint64_t> counts(keys.size(), 0);
-    const std::size_t mask = keys.size() - 1;
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] == kEmpty) {
+    std::vector<std::uint64_t> slots(slots_.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (const std::uint64_t held : slots_) {
+        if (held == 0) {
             continue;
         }
-        std::size_t slot = Slot(keys_[i], mask);
-        while (keys[slot] != kEmpty) {
+        std::size_t slot = Slot(KeyIn(held), mask);
+        while (slots[slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        keys[slot] = keys_[i];
-        counts[slot] = counts_[i];
+        slots[slot] = held;
     }
-    keys_ = std::move(keys);
-    counts_ = std::move(counts);
+    slots_ = std::move(slots);
 }
 
 void ColourHistogram::FoldIntoBins() {
     bins_.assign(std::size_t{1} << (3 * kBinBits), Bin{});
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] != kEmpty) {
-            AddToBin(keys_[i], counts_[i]);
+    for (const std::uint64_t held : slots_) {
+        if (held != 0) {
+            AddToBin(KeyIn(held), CountIn(held));
         }
     }
-    std::vector<std::uint32_t>().swap(keys_);
-    std::vector<std::uint64_t>().swap(counts_);
+    std::vector<std::uint64_t>().swap(slots_);
     used_ = 0;
 }
 
@@ -128,13 +146,13 @@ std::vector<HistogramEntry> ColourHistogram::Entries() const {
     std::vector<HistogramEntry> entries;
     if (bins_.empty()) {
         entries.reserve(used_);
-        for (std::size_t i = 0; i < keys_.size(); ++i) {
-            if (keys_[i] != kEmpty) {
-                const std::uint32_t k = keys_[i];
+        for (const std::uint64_t held : slots_) {
+            if (held != 0) {
+                const std::uint32_t k = KeyIn(held);
                 entries.push_back(
                     {Rgba{static_cast<std::uint8_t>(k >> 16), static_cast<std::uint8_t>(k >> 8),
                           static_cast<std::uint8_t>(k), 255},
-                     counts_[i]});
+                     CountIn(held)});
             }
         }
         return entries;

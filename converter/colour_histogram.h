@@ -44,10 +44,11 @@ class ColourHistogram {
     void AddToBin(std::uint32_t key, std::uint64_t count);
 
     bool transparent_ = false;
-    // Exact counts: an open-addressing table of 24-bit colour keys, kEmpty where unused.
-    std::vector<std::uint32_t> keys_;
-    std::vector<std::uint64_t> counts_;
+    // Exact counts: an open-addressing table of slots, each a colour's 24-bit key plus one above
+    // a 39-bit count, so that a look-up reads one word; 0 where unused.
+    std::vector<std::uint64_t> slots_;
     std::size_t used_ = 0;
+    std::uint64_t counted_ = 0;  // pixels of every picture added, transparent ones too
     // Bins, once the exact table overflowed: count and channel sums of each 5-bit cell.
     struct Bin {
         std::uint64_t count = 0, r = 0, g = 0, b = 0;

@@ -52,6 +52,32 @@ TEST(ColourHistogram, AddsUpSeveralPictures) {
                   {Key(colours[0]), 4}, {Key(colours[1]), 6}, {Key(colours[2]), 2}}));
 }
 
+TEST(ColourHistogram, CountsExactlyWhileItsTableGrowsBlackAndWhiteIncluded) {
+    // Enough colours for the table to grow several times; black and white are the smallest and
+    // largest keys, each with a count far above the others.
+    converter::Image image(1000, 100);
+    Rgba* p = image.Pixels();
+    std::map<std::uint32_t, std::uint64_t> expected;
+    for (std::size_t i = 0; i < image.PixelCount(); ++i) {
+        const std::uint32_t k = i % 7 == 0 ? 0
+                                : i % 7 == 1
+                                    ? 0xFFFFFF
+                                    : static_cast<std::uint32_t>((i / 3) * 2654435761u) & 0xFFFFFF;
+        p[i] = Rgba{static_cast<std::uint8_t>(k >> 16), static_cast<std::uint8_t>(k >> 8),
+                    static_cast<std::uint8_t>(k), 255};
+        ++expected[k];
+    }
+    ASSERT_GT(expected.size(), 20000u);
+    ColourHistogram histogram;
+    histogram.Add(image);
+    histogram.Add(image);
+    for (auto& [key, count] : expected) {
+        count *= 2;
+    }
+    EXPECT_TRUE(histogram.Exact());
+    EXPECT_EQ(Counts(histogram), expected);
+}
+
 TEST(ColourHistogram, PastTheExactLimitKeepsEveryPixelAndTheHeavyColours) {
     // One pixel each of more distinct colours than are counted exactly, then two heavy colours.
     const std::size_t many = ColourHistogram::kExactLimit + 5000;
