@@ -756,13 +756,9 @@ Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& op
 }
 
 Palette ChoosePalette(ColourHistogram&& histogram, const PaletteOptions& options) {
-    std::vector<HistogramEntry> entries;
-    bool transparency = false;
-    {
-        const ColourHistogram counted = std::move(histogram);
-        entries = counted.Entries();
-        transparency = counted.HasTransparency();
-    }
+    std::vector<HistogramEntry> entries = histogram.Entries();
+    const bool transparency = histogram.HasTransparency();
+    histogram = ColourHistogram();  // its table goes before the palette's structures are built
     return ChooseFromEntries(std::move(entries), transparency, options);
 }
 

@@ -50,7 +50,8 @@ struct PaletteOptions {
 /// the metric's luma weight or the over-relaxation is out of range.
 Palette ChoosePalette(const ColourHistogram& histogram, const PaletteOptions& options);
 /// The same palette from a histogram that is not needed afterwards: its counting table, often
-/// larger than the palette's own working memory, is freed before that is taken.
+/// larger than the palette's own working memory, is freed before that is taken, and the
+/// histogram left empty.
 Palette ChoosePalette(ColourHistogram&& histogram, const PaletteOptions& options);
 
 }  // namespace converter

@@ -262,8 +262,13 @@ TEST(PaletteChoice, AHistogramHandedOverGivesTheSamePalette) {
             ColourHistogram histogram;
             histogram.Add(picture);
             ASSERT_EQ(histogram.HasTransparency(), transparent);
+            const ColourHistogram counted = histogram;
             const Palette kept = ChoosePalette(histogram, Entries(colours));
             const Palette handed = ChoosePalette(std::move(histogram), Entries(colours));
+            // Left empty, and able to count again.
+            EXPECT_TRUE(histogram.Entries().empty());
+            histogram.Add(picture);
+            EXPECT_EQ(histogram.Entries().size(), counted.Entries().size());
             EXPECT_EQ(handed.transparentIndex, kept.transparentIndex);
             ASSERT_EQ(handed.colours.size(), kept.colours.size());
             for (std::size_t i = 0; i < kept.colours.size(); ++i) {
